@@ -1,0 +1,10 @@
+#pragma once
+#include "app/console_ops.hpp"
+
+namespace sweet {
+
+// The screen script: title, then cycle after cycle of two names and their
+// score. Never returns normally: every end is a ProgramEnd thrown by `ops`.
+[[noreturn]] void main_loop(ConsoleOps& ops);
+
+}  // namespace sweet

@@ -1,0 +1,34 @@
+#pragma once
+// Run-time errors and the one way out of the program.
+
+#include <cstdint>
+#include <string>
+
+namespace sweet {
+
+// 1 to 255; the report shows the number only.
+using ErrorNumber = unsigned;
+
+// A place in the program that invokes an operation which can fail. Each such
+// place has its own positive number, shown in the error report.
+enum class Pos : std::uint16_t { none = 0 };
+
+// Thrown for every end of the program and caught once in main, which writes
+// the error report when there is one and then gives the terminal back.
+struct ProgramEnd {
+  enum class Why { finished, broken, error };
+  Why why = Why::finished;
+  ErrorNumber error = 0;
+  Pos where = Pos::none;
+};
+
+// Ends the program with the error report of `number`, invoked from `where`.
+[[noreturn]] void raise_error(ErrorNumber number, Pos where);
+
+// The program's own end: both names empty.
+[[noreturn]] void orderly_end();
+
+// The report line: "Error 5 at pgm-ctr: 329"; from 241 on only "Error 242".
+std::string error_report_text(ErrorNumber number, Pos where);
+
+}  // namespace sweet
