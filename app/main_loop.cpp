@@ -1,1 +1,127 @@
-// placeholder
+#include "app/main_loop.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/match_score.hpp"
+#include "app/program_positions.hpp"
+
+namespace sweet {
+namespace {
+
+// Colours of the screen script (foreground numbers of the text palette).
+constexpr int kGreen = 2;
+constexpr int kCyan = 3;
+constexpr int kRed = 4;
+constexpr int kLightGrey = 7;
+constexpr int kLightBlue = 9;
+constexpr int kLightGreen = 10;
+constexpr int kLightRed = 12;
+constexpr int kYellow = 14;
+
+constexpr std::int16_t kHeart = 3;
+
+// The fixed texts of the screen, made once at the start.
+struct ScriptTexts {
+  Text title_blanks;
+  Text title;
+  std::array<Text, 2> prompts;  // "Name 1: ", "Name 2: "
+  Text warning;
+  Text reprompt_name;
+  std::array<Text, 2> reprompt_numbers;  // "1: ", "2: "
+  Text and_text;
+  Text colon_text;
+  Text percent;
+};
+
+ScriptTexts make_script_texts() {
+  ScriptTexts t;
+  t.title_blanks = Text::from(std::string(25, ' '), at(place::title_blanks_text));
+  const Text name = Text::from(" The Sweethearometer ", at(place::title_name_text));
+  const Text left = text_from_code(kHeart, at(place::title_left_heart));
+  const Text right = text_from_code(kHeart, at(place::title_right_heart));
+  t.title = concatenate(concatenate(left, name, at(place::title_join_left_heart)), right,
+                        at(place::title_join_right_heart));
+  t.prompts = {Text::from("Name 1: ", at(place::name_1_prompt_text)),
+               Text::from("Name 2: ", at(place::name_2_prompt_text))};
+  t.warning = Text::from("*** Please enter both names", at(place::warning_text));
+  t.reprompt_name = Text::from("Name ", at(place::reprompt_name_text));
+  t.reprompt_numbers = {Text::from("1: ", at(place::reprompt_1_text)),
+                        Text::from("2: ", at(place::reprompt_2_text))};
+  t.and_text = Text::from(" & ", at(place::and_text));
+  t.colon_text = Text::from(" : ", at(place::colon_text));
+  t.percent = Text::from("%", at(place::percent_text));
+  return t;
+}
+
+// The validation: ends the program when both names are empty; otherwise asks
+// again for the first empty name and starts over, until neither is empty.
+// Once one name was given, an empty answer at the re-prompt cannot end the
+// program: it only brings the warning back.
+void validate(ConsoleOps& ops, const ScriptTexts& t, std::array<Text, 2>& names) {
+  const Text empty;
+  for (;;) {
+    if (text_equal(names[0], empty) && text_equal(names[1], empty)) {
+      ops.set_colour(kLightGrey, at(place::end_colour));
+      ops.orderly_end();
+    }
+    const std::size_t n = text_equal(names[0], empty) ? 0 : 1;
+    if (!text_equal(names[n], empty)) return;
+    ops.set_colour(kRed, at(place::warning_colour));
+    ops.display_text(t.warning);
+    ops.line_end();
+    ops.set_colour(kYellow, at(place::reprompt_colour));
+    ops.display_text(t.reprompt_name);
+    ops.display_text(t.reprompt_numbers[n]);
+    ops.set_colour(kLightGrey, at(place::reprompt_entry_colour));
+    names[n] = ops.line_entry(at(place::reprompt_entry));
+  }
+}
+
+}  // namespace
+
+void main_loop(ConsoleOps& ops) {
+  ops.program_start();
+  const ScriptTexts t = make_script_texts();
+
+  ops.clear_screen();
+  ops.display_text(t.title_blanks);
+  ops.set_colour(kLightRed, at(place::title_colour));
+  ops.display_text(t.title);
+  ops.line_end();
+
+  for (;;) {
+    std::array<Text, 2> names;
+    ops.set_colour(kYellow, at(place::name_1_prompt_colour));
+    ops.line_end();
+    ops.display_text(t.prompts[0]);
+    ops.set_colour(kGreen, at(place::name_1_entry_colour));
+    names[0] = ops.line_entry(at(place::name_1_entry));
+    ops.set_colour(kYellow, at(place::name_2_prompt_colour));
+    ops.display_text(t.prompts[1]);
+    ops.set_colour(kGreen, at(place::name_2_entry_colour));
+    names[1] = ops.line_entry(at(place::name_2_entry));
+
+    validate(ops, t, names);
+    ops.line_end();
+
+    // The digit string lives for one cycle only, so every score starts empty.
+    const Text digits = match_score(names[0], names[1]);
+
+    ops.set_colour(kCyan, at(place::result_name_1_colour));
+    ops.display_text(names[0]);
+    ops.set_colour(kLightBlue, at(place::result_and_colour));
+    ops.display_text(t.and_text);
+    ops.set_colour(kCyan, at(place::result_name_2_colour));
+    ops.display_text(names[1]);
+    ops.set_colour(kLightBlue, at(place::result_colon_colour));
+    ops.display_text(t.colon_text);
+    ops.set_colour(kLightGreen, at(place::result_score_colour));
+    ops.display_text(concatenate(digits, t.percent, at(place::result_score_text)));
+    ops.line_end();
+  }
+}
+
+}  // namespace sweet
