@@ -1,1 +1,192 @@
-// placeholder
+#include "console/keys.hpp"
+
+#include <optional>
+
+#include "console/cp437.hpp"
+
+namespace sweet {
+
+namespace {
+
+constexpr unsigned char esc = 0x1B;
+
+constexpr Key character(std::uint8_t code) {
+  return {Key::Kind::character, code};
+}
+constexpr Key no_code() {
+  return {Key::Kind::no_code, 0};
+}
+constexpr Key left_arrow() {
+  return {Key::Kind::left_arrow, 0};
+}
+constexpr Key escape_key() {
+  return character(27);
+}
+
+constexpr bool is_control(unsigned char b) {
+  return b < 0x20 || b == 0x7F;
+}
+constexpr bool is_continuation(unsigned char b) {
+  return b >= 0x80 && b <= 0xBF;
+}
+
+// Continuation bytes after a lead byte, or -1 when `b` cannot start a
+// character. C0, C1 and F5-F7 are taken by their shape so that an overlong
+// or out-of-range character is consumed whole and then rejected.
+constexpr int continuation_count(unsigned char b) {
+  if (b >= 0xC0 && b <= 0xDF) return 1;
+  if (b >= 0xE0 && b <= 0xEF) return 2;
+  if (b >= 0xF0 && b <= 0xF7) return 3;
+  return -1;
+}
+
+// The code point of a complete, well-formed UTF-8 character, or nothing for
+// overlong forms, surrogates and values beyond U+10FFFF.
+std::optional<char32_t> decode_utf8(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  const std::size_t n = bytes.size();
+  char32_t cp = lead & (0x7F >> n);
+  for (std::size_t i = 1; i < n; ++i)
+    cp = (cp << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+  constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < smallest[n]) return std::nullopt;
+  if (cp >= 0xD800 && cp <= 0xDFFF) return std::nullopt;
+  if (cp > 0x10FFFF) return std::nullopt;
+  return cp;
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& out) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    // A byte that ends a pending key without belonging to it is decoded
+    // again; from the ground state every byte is consumed.
+    while (!step(byte, out)) {
+    }
+  }
+}
+
+void KeyDecoder::timeout(std::vector<Key>& out) {
+  switch (state_) {
+    case State::ground:
+      return;
+    case State::escape:
+      finish(escape_key(), out);
+      return;
+    default:
+      // A truncated sequence or character: consumed as one key.
+      finish(no_code(), out);
+      return;
+  }
+}
+
+void KeyDecoder::hold(unsigned char byte) {
+  if (held_length_ < held_capacity) held_[held_length_++] = static_cast<char>(byte);
+}
+
+void KeyDecoder::start_utf8(unsigned char lead, int continuation_bytes) {
+  hold(lead);
+  utf8_missing_ = continuation_bytes;
+  state_ = State::utf8;
+}
+
+void KeyDecoder::finish(Key key, std::vector<Key>& out) {
+  out.push_back(key);
+  held_length_ = 0;
+  state_ = State::ground;
+  utf8_missing_ = 0;
+}
+
+Key KeyDecoder::completed_character() const {
+  // Alt+character: one key without a code, whatever the character.
+  if (static_cast<unsigned char>(held_[0]) == esc) return no_code();
+  const auto cp = decode_utf8(held());
+  if (!cp) return no_code();
+  const auto code = cp437_from_code_point(*cp);
+  // 8, 13 and 27 are the editing keys: typing the glyph of one of them
+  // (◘, ♪, ←) must not erase or end the line.
+  if (!code || *code == 0 || *code == 8 || *code == 13 || *code == 27) return no_code();
+  return character(*code);
+}
+
+bool KeyDecoder::step(unsigned char byte, std::vector<Key>& out) {
+  switch (state_) {
+    case State::ground:
+      if (byte == esc) {
+        hold(byte);
+        state_ = State::escape;
+      } else if (byte == 0) {
+        finish(no_code(), out);  // Ctrl+Space
+      } else if (byte == 8 || byte == 0x7F) {
+        finish(character(8), out);
+      } else if (byte < 0x80) {
+        finish(character(byte), out);
+      } else if (const int n = continuation_count(byte); n > 0) {
+        start_utf8(byte, n);
+      } else {
+        finish(no_code(), out);  // stray continuation byte or invalid lead
+      }
+      return true;
+
+    case State::escape:
+      if (byte == esc) {
+        // ESC ESC: an Escape, and the second ESC starts afresh.
+        out.push_back(escape_key());
+        return true;
+      }
+      if (is_control(byte)) {
+        // Most likely Escape typed ahead of an editing key such as Enter.
+        finish(escape_key(), out);
+        return false;
+      }
+      if (byte == '[' || byte == 'O') {
+        hold(byte);
+        state_ = State::sequence;
+      } else if (const int n = continuation_count(byte); n > 0) {
+        start_utf8(byte, n);  // Alt+character
+      } else {
+        finish(no_code(), out);  // Alt+key
+      }
+      return true;
+
+    case State::sequence:
+      if (is_control(byte) && byte != 0x7F) {
+        // A control byte cuts the sequence short; it is a key of its own.
+        finish(no_code(), out);
+        return false;
+      }
+      hold(byte);
+      if (byte >= 0x40 && byte <= 0x7E) {
+        if (held() == "\x1b[[") {
+          state_ = State::linux_function;
+        } else if (held() == "\x1b[D" || held() == "\x1bOD") {
+          finish(left_arrow(), out);
+        } else {
+          finish(no_code(), out);
+        }
+      }
+      // Parameters, intermediates and out-of-range bytes go on until a final byte.
+      return true;
+
+    case State::linux_function:
+      if (byte < 0x20 || byte > 0x7E) {
+        finish(no_code(), out);
+        return false;
+      }
+      finish(no_code(), out);
+      return true;
+
+    case State::utf8:
+      if (!is_continuation(byte)) {
+        finish(no_code(), out);  // truncated character
+        return false;
+      }
+      hold(byte);
+      if (--utf8_missing_ == 0) finish(completed_character(), out);
+      return true;
+  }
+  return true;
+}
+
+}  // namespace sweet
