@@ -1,1 +1,386 @@
-// placeholder
+#include "console/renderer.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "console/cp437.hpp"
+
+namespace sweet {
+namespace {
+
+constexpr int kWindowBottom = Screen::height - 1;
+
+constexpr std::string_view kSyncBegin = "\x1b[?2026h";
+constexpr std::string_view kSyncEnd = "\x1b[?2026l";
+constexpr std::string_view kAutowrapOff = "\x1b[?7l";
+constexpr std::string_view kAutowrapOn = "\x1b[?7h";
+constexpr std::string_view kCursorHide = "\x1b[?25l";
+constexpr std::string_view kCursorShow = "\x1b[?25h";
+constexpr std::string_view kEraseAll = "\x1b[2J";
+
+// The exact colours of the standard sixteen-colour text palette.
+constexpr std::uint32_t kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The terminal's colour number for text colour 0 to 7: the terminal counts
+// red, green, blue in bits 0, 1, 2, the text palette blue, green, red.
+constexpr int ansi_colour(int colour) {
+  return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
+}
+
+constexpr int foreground(int attr) {
+  return attr & 0x0F;
+}
+constexpr int background(int attr) {
+  return (attr >> 4) & 0x07;
+}
+constexpr bool blinking(int attr) {
+  return (attr & 0x80) != 0;
+}
+
+void append_number(std::string& out, int n) {
+  char digits[12];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (len > 0) out += digits[--len];
+}
+
+void append_rgb(std::string& out, int selector, std::uint32_t rgb) {
+  append_number(out, selector);
+  out += ";2;";
+  append_number(out, static_cast<int>(rgb >> 16));
+  out += ';';
+  append_number(out, static_cast<int>((rgb >> 8) & 0xFF));
+  out += ';';
+  append_number(out, static_cast<int>(rgb & 0xFF));
+}
+
+// The rows and columns of the grid the terminal has room for.
+int visible_rows(TerminalSize size) {
+  return std::min(size.rows, Screen::height);
+}
+int visible_columns(TerminalSize size) {
+  return std::min(size.columns, Screen::width);
+}
+
+// The first screen row of a band of `rows` rows that holds `cursor_row`,
+// moved as little as possible from `previous`.
+int band_top(int previous, int cursor_row, int rows) {
+  const int last_top = Screen::height - rows + 1;
+  int top = std::clamp(previous, 1, last_top);
+  if (cursor_row < top) top = cursor_row;
+  if (cursor_row > top + rows - 1) top = cursor_row - rows + 1;
+  return std::clamp(top, 1, last_top);
+}
+
+bool shows_as_space(std::uint8_t ch) {
+  return ch == 0 || ch == 32 || ch == 255;
+}
+
+// The screen column the visible cursor stands on: the last cell of row 24
+// while a deferred scroll is outstanding.
+int cursor_screen_column(const Screen& screen) {
+  return screen.deferred_scroll_outstanding() ? Screen::width : screen.column();
+}
+
+}  // namespace
+
+ColourMode colour_mode_from_environment(const char* colorterm, const char* no_color) {
+  if (no_color != nullptr && no_color[0] != '\0') return ColourMode::none;
+  if (colorterm != nullptr) {
+    const std::string_view value = colorterm;
+    if (value == "truecolor" || value == "24bit") return ColourMode::truecolor;
+  }
+  return ColourMode::palette16;
+}
+
+// The bytes of one update, and whether it touches more than a row.
+struct Renderer::Out {
+  std::string bytes;
+  bool large = false;
+  int rows_drawn = 0;
+};
+
+namespace {
+
+// What a cell looks like on the terminal in `mode`: the three blank bytes
+// are one space, and without colour only blinking remains of the attribute.
+Cell as_shown(Cell cell, ColourMode mode) {
+  if (shows_as_space(cell.ch)) cell.ch = 32;
+  if (mode == ColourMode::none) cell.attr &= 0x80;
+  return cell;
+}
+
+// The pen to erase or scroll with for blanks in `attr`. Terminals differ in
+// whether erased cells take the pen's blinking, so it is never on then.
+int erase_pen(Attribute attr, ColourMode mode) {
+  return as_shown(Cell{32, attr}, mode).attr & 0x7F;
+}
+
+// What the terminal leaves in a cell it erases or scrolls in with `pen`.
+Cell erased(int pen) {
+  return Cell{32, static_cast<Attribute>(pen)};
+}
+
+void append_code(std::string& codes, std::string_view code) {
+  if (!codes.empty()) codes += ';';
+  codes += code;
+}
+
+void append_colours(std::string& codes, int attr, int old, ColourMode mode) {
+  if (mode == ColourMode::none) return;
+  std::string code;
+  if (old < 0 || foreground(attr) != foreground(old)) {
+    const int f = foreground(attr);
+    if (mode == ColourMode::truecolor) {
+      append_rgb(code, 38, kPalette[f]);
+    } else {
+      append_number(code, f < 8 ? 30 + ansi_colour(f) : 90 + ansi_colour(f - 8));
+    }
+    append_code(codes, code);
+  }
+  if (old < 0 || background(attr) != background(old)) {
+    const int b = background(attr);
+    code.clear();
+    if (mode == ColourMode::truecolor) {
+      append_rgb(code, 48, kPalette[b]);
+    } else {
+      append_number(code, 40 + ansi_colour(b));
+    }
+    append_code(codes, code);
+  }
+}
+
+// Moves the terminal's drawing colours from `old` (-1: unknown) to `attr`.
+void append_sgr(std::string& out, int attr, int old, ColourMode mode) {
+  std::string codes;
+  if (old < 0) codes = "0";
+  append_colours(codes, attr, old, mode);
+  if (blinking(attr) && (old < 0 || !blinking(old))) {
+    append_code(codes, "5");
+  } else if (!blinking(attr) && old >= 0 && blinking(old)) {
+    append_code(codes, "25");
+  }
+  if (codes.empty()) return;
+  out += "\x1b[";
+  out += codes;
+  out += 'm';
+}
+
+void append_cup(std::string& out, int row, int column) {
+  out += "\x1b[";
+  if (row != 1 || column != 1) {
+    append_number(out, row);
+    if (column != 1) {
+      out += ';';
+      append_number(out, column);
+    }
+  }
+  out += 'H';
+}
+
+void append_region(std::string& out, int bottom) {
+  out += "\x1b[1;";
+  append_number(out, bottom);
+  out += 'r';
+}
+
+// The last terminal row of the scrolling window's part of the band; 0 when
+// the band holds no row of the window.
+int region_bottom(int top, int rows) {
+  return std::min(rows, kWindowBottom - top + 1);
+}
+
+}  // namespace
+
+std::string Renderer::take_over() const {
+  std::string out;
+  out += kAutowrapOff;
+  out += kCursorHide;
+  return out;
+}
+
+void Renderer::invalidate() {
+  valid_ = false;
+}
+
+void Renderer::repaint_setup(Out& out, const Screen& screen) {
+  out.large = true;
+  out.bytes += kAutowrapOff;
+  out.bytes += kCursorHide;
+  cursor_shown_ = false;
+  const int bottom = region_bottom(top_, visible_rows(size_));
+  if (bottom >= 1) append_region(out.bytes, bottom);
+  cursor_row_ = 0;
+  pen_ = -1;
+  // The clear's colours are the best guess for most cells.
+  const int pen = erase_pen(screen.last_clear_attribute(), mode_);
+  append_sgr(out.bytes, pen, pen_, mode_);
+  pen_ = pen;
+  out.bytes += kEraseAll;
+  for (auto& row : shown_) row.fill(erased(pen));
+  scrolls_seen_ = screen.scroll_count();
+  clears_seen_ = screen.clear_count();
+  valid_ = true;
+}
+
+void Renderer::replay_scrolls(Out& out, const Screen& screen) {
+  const std::uint64_t pending = screen.scroll_count() - scrolls_seen_;
+  scrolls_seen_ = screen.scroll_count();
+  const int bottom = region_bottom(top_, visible_rows(size_));
+  if (pending == 0 || bottom < 1) return;
+  const int count = static_cast<int>(std::min<std::uint64_t>(pending, bottom));
+  out.large = true;
+  if (cursor_row_ != bottom || cursor_column_ != 1) append_cup(out.bytes, bottom, 1);
+  const int pen = erase_pen(screen.last_scroll_attribute(), mode_);
+  append_sgr(out.bytes, pen, pen_, mode_);
+  pen_ = pen;
+  out.bytes.append(static_cast<std::size_t>(count), '\n');
+  cursor_row_ = bottom;
+  cursor_column_ = 1;
+  std::move(shown_.begin() + count, shown_.begin() + bottom, shown_.begin());
+  for (int r = bottom - count; r < bottom; ++r) shown_[r].fill(erased(pen));
+}
+
+void Renderer::move_right(std::string& out, const Row& shown, int column) const {
+  const int gap = column - cursor_column_;
+  const std::size_t move_cost = gap == 1 ? 3 : 3 + std::to_string(gap).size();
+  // Rewriting a few unchanged cells in the current pen can be cheaper than a
+  // cursor move.
+  std::size_t rewrite_cost = 0;
+  for (int c = cursor_column_; c < column && rewrite_cost <= move_cost; ++c) {
+    if (shown[c - 1].attr != pen_) rewrite_cost = move_cost + 1;
+    rewrite_cost += cp437_glyph_utf8(shown[c - 1].ch).size();
+  }
+  if (rewrite_cost <= move_cost) {
+    for (int c = cursor_column_; c < column; ++c) out += cp437_glyph_utf8(shown[c - 1].ch);
+    return;
+  }
+  out += "\x1b[";
+  if (gap > 1) append_number(out, gap);
+  out += 'C';
+}
+
+void Renderer::draw_row(Out& out, const Screen& screen, int terminal_row) {
+  const int row = top_ + terminal_row - 1;
+  const int columns = visible_columns(size_);
+  auto& shown = shown_[terminal_row - 1];
+  bool drawn = false;
+  for (int column = 1; column <= columns; ++column) {
+    const Cell want = as_shown(screen.cell(row, column), mode_);
+    if (want == shown[column - 1]) continue;
+    drawn = true;
+    if (cursor_row_ == terminal_row && cursor_column_ < column) {
+      move_right(out.bytes, shown, column);
+    } else if (cursor_row_ != terminal_row || cursor_column_ != column) {
+      append_cup(out.bytes, terminal_row, column);
+      cursor_row_ = terminal_row;
+    }
+    append_sgr(out.bytes, want.attr, pen_, mode_);
+    pen_ = want.attr;
+    out.bytes += cp437_glyph_utf8(want.ch);
+    shown[column - 1] = want;
+    // At the terminal's last column the cursor stays put or waits to wrap,
+    // depending on the terminal: take it as unknown.
+    if (column >= size_.columns) {
+      cursor_row_ = 0;
+    } else {
+      cursor_column_ = column + 1;
+    }
+  }
+  if (drawn) ++out.rows_drawn;
+}
+
+void Renderer::place_cursor(Out& out, const Screen& screen) {
+  if (!screen.cursor_visible()) return;
+  const int row = screen.row() - top_ + 1;
+  const int column = std::min(cursor_screen_column(screen), visible_columns(size_));
+  if (cursor_row_ != row || cursor_column_ != column) {
+    append_cup(out.bytes, row, column);
+    cursor_row_ = row;
+    cursor_column_ = column;
+  }
+  if (!cursor_shown_) {
+    out.bytes += kCursorShow;
+    cursor_shown_ = true;
+  }
+}
+
+std::string Renderer::update(const Screen& screen, TerminalSize size) {
+  if (size.rows < 1 || size.columns < 1) {
+    // Nothing fits; draw everything once the terminal has a size again.
+    valid_ = false;
+    return {};
+  }
+  Out out;
+  const int rows = visible_rows(size);
+  const int top = band_top(top_, screen.row(), rows);
+  if (!valid_ || size != size_) {
+    size_ = size;
+    top_ = top;
+    repaint_setup(out, screen);
+  } else if (top != top_) {
+    // The band moved: every row shows another screen row now.
+    top_ = top;
+    out.large = true;
+    const int bottom = region_bottom(top_, rows);
+    if (bottom >= 1) append_region(out.bytes, bottom);
+    cursor_row_ = 0;
+    scrolls_seen_ = screen.scroll_count();
+  }
+  if (clears_seen_ != screen.clear_count()) {
+    clears_seen_ = screen.clear_count();
+    scrolls_seen_ = screen.scroll_count();
+    out.large = true;
+    const int pen = erase_pen(screen.last_clear_attribute(), mode_);
+    append_sgr(out.bytes, pen, pen_, mode_);
+    pen_ = pen;
+    out.bytes += kEraseAll;
+    for (auto& row : shown_) row.fill(erased(pen));
+  } else {
+    replay_scrolls(out, screen);
+  }
+  if (cursor_shown_ && !screen.cursor_visible()) {
+    out.bytes += kCursorHide;
+    cursor_shown_ = false;
+  }
+  for (int r = 1; r <= rows; ++r) draw_row(out, screen, r);
+  place_cursor(out, screen);
+  if (!out.large && out.rows_drawn <= 1) return std::move(out.bytes);
+  std::string wrapped;
+  wrapped.reserve(out.bytes.size() + kSyncBegin.size() + kSyncEnd.size());
+  wrapped += kSyncBegin;
+  wrapped += out.bytes;
+  wrapped += kSyncEnd;
+  return wrapped;
+}
+
+std::string Renderer::give_back(const Screen& screen, TerminalSize size) const {
+  // A synchronized update cut short by a signal is ended first.
+  std::string out;
+  out += kSyncEnd;
+  out += "\x1b[0m\x1b[r";
+  out += kAutowrapOn;
+  if (size.rows >= 1 && size.columns >= 1) {
+    const int rows = visible_rows(size);
+    const int top = band_top(size == size_ ? top_ : 1, screen.row(), rows);
+    const int row = screen.row() - top + 1;
+    if (screen.deferred_scroll_outstanding()) {
+      // The last output filled the window's last cell: the shell goes on
+      // at the start of a new line below it.
+      append_cup(out, row, 1);
+      out += '\n';
+    } else {
+      append_cup(out, row, std::min(screen.column(), visible_columns(size)));
+    }
+  }
+  out += kCursorShow;
+  return out;
+}
+
+}  // namespace sweet

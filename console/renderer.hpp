@@ -3,6 +3,7 @@
 // turn what the terminal shows (as last drawn by this renderer) into what the
 // model holds. Pure: no system calls.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -39,9 +40,37 @@ class Renderer {
   // outstanding). Precomputed so a signal handler can write them.
   std::string give_back(const Screen& screen, TerminalSize size) const;
 
+  // The screen row shown on the terminal's first row. 1 unless the terminal
+  // has fewer rows than the grid; then the band of rows shown follows the
+  // cursor.
+  int view_top() const { return top_; }
+
  private:
+  static constexpr int kRows = Screen::height;
+  static constexpr int kColumns = Screen::width;
+  // The part of the terminal the grid is drawn on, in terminal coordinates
+  // (row t shows screen row top_ + t - 1).
+  using Row = std::array<Cell, kColumns>;
+  using Grid = std::array<Row, kRows>;
+
+  struct Out;
+  void repaint_setup(Out& out, const Screen& screen);
+  void replay_scrolls(Out& out, const Screen& screen);
+  void move_right(std::string& out, const Row& shown, int column) const;
+  void draw_row(Out& out, const Screen& screen, int terminal_row);
+  void place_cursor(Out& out, const Screen& screen);
+
   ColourMode mode_;
-  // What the terminal shows; the implementation adds what it needs.
+  bool valid_ = false;       // shown_ and the terminal's modes are known
+  TerminalSize size_{0, 0};  // the size the terminal had at the last update
+  int top_ = 1;
+  Grid shown_{};        // what the terminal shows, as cells
+  int pen_ = -1;        // attribute the terminal draws with; -1 unknown
+  int cursor_row_ = 0;  // the terminal's cursor; 0 unknown
+  int cursor_column_ = 0;
+  bool cursor_shown_ = false;
+  std::uint64_t scrolls_seen_ = 0;
+  std::uint64_t clears_seen_ = 0;
 };
 
 }  // namespace sweet

@@ -39,7 +39,9 @@ class Screen {
   void write_text(std::string_view bytes);
   void line_end();
   void make_deferred_scroll();
-  // Not checked: callers keep to rows 1 to H, columns 1 to W, or (H-1, 0).
+  // Callers keep to rows 1 to H, columns 1 to W, or (H-1, 0). A position
+  // outside those is brought to the nearest one (column 0 on another row
+  // becomes column 1), so no later write can land outside the cells.
   void move_cursor(int row, int column);
   void show_cursor() { cursor_visible_ = true; }
   void hide_cursor() { cursor_visible_ = false; }
@@ -59,6 +61,14 @@ class Screen {
   // How many times the window has scrolled since construction; the renderer
   // replays the scrolls it has not yet shown through the terminal's scroll region.
   std::uint64_t scroll_count() const { return scroll_count_; }
+  // How many times the screen has been cleared; the renderer erases the whole
+  // terminal when it sees a new clear.
+  std::uint64_t clear_count() const { return clear_count_; }
+  // The attribute the blank row of the latest scroll was made with, and the
+  // one the latest clear used; the renderer lets the terminal make the same
+  // blanks.
+  Attribute last_scroll_attribute() const { return last_scroll_attribute_; }
+  Attribute last_clear_attribute() const { return last_clear_attribute_; }
 
  private:
   void scroll_window();
@@ -70,6 +80,9 @@ class Screen {
   int border_ = 0;
   bool cursor_visible_ = false;
   std::uint64_t scroll_count_ = 0;
+  std::uint64_t clear_count_ = 0;
+  Attribute last_scroll_attribute_ = 7;
+  Attribute last_clear_attribute_ = 7;
 };
 
 }  // namespace sweet

@@ -1,0 +1,491 @@
+#include "console/renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "console/cp437.hpp"
+#include "tests/support/vterm_screen.hpp"
+
+namespace sweet {
+namespace {
+
+using test::palette_index;
+using test::VtermScreen;
+
+constexpr int W = Screen::width;
+constexpr int H = Screen::height;
+
+// Checks that `bytes` holds nothing but the renderer's own sequences (CSI
+// with a known final byte, LF for scrolling), printable ASCII and complete
+// UTF-8 sequences of printable characters. Returns what is wrong, or "".
+std::string stray_control(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0x1B) {
+      if (i + 1 >= bytes.size() || bytes[i + 1] != '[')
+        return "ESC without [ at " + std::to_string(i);
+      std::size_t j = i + 2;
+      while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) ||
+                                  bytes[j] == ';' || bytes[j] == '?')) {
+        ++j;
+      }
+      if (j >= bytes.size() ||
+          std::string_view("HCmJrhl").find(bytes[j]) == std::string_view::npos) {
+        return "unexpected sequence at " + std::to_string(i);
+      }
+      i = j + 1;
+    } else if (b == '\n') {
+      ++i;
+    } else if (b < 0x20 || b == 0x7F) {
+      return "control byte " + std::to_string(b) + " at " + std::to_string(i);
+    } else if (b < 0x80) {
+      ++i;
+    } else {
+      const std::size_t length = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 0;
+      if (length == 0 || i + length > bytes.size()) return "bad UTF-8 lead at " + std::to_string(i);
+      char32_t cp = length == 2 ? (b & 0x1F) : (b & 0x0F);
+      for (std::size_t k = 1; k < length; ++k) {
+        const auto c = static_cast<unsigned char>(bytes[i + k]);
+        if ((c & 0xC0) != 0x80) return "bad UTF-8 continuation at " + std::to_string(i + k);
+        cp = (cp << 6) | (c & 0x3F);
+      }
+      if (cp < (length == 2 ? 0x80u : 0x800u)) return "overlong UTF-8 at " + std::to_string(i);
+      if (cp <= 0x9F) return "C1 control at " + std::to_string(i);
+      i += length;
+    }
+  }
+  return "";
+}
+
+// A screen model, the renderer and an emulated terminal fed with its bytes.
+struct Rig {
+  explicit Rig(ColourMode mode, TerminalSize size = {25, 80})
+      : renderer(mode), mode(mode), size(size), term(size.rows, size.columns) {
+    term.feed(renderer.take_over());
+  }
+
+  std::string flush() {
+    std::string bytes = renderer.update(screen, size);
+    const std::string stray = stray_control(bytes);
+    EXPECT_EQ(stray, "");
+    term.feed(bytes);
+    return bytes;
+  }
+
+  void resize(TerminalSize to) {
+    size = to;
+    term.resize(to.rows, to.columns);
+    renderer.invalidate();
+  }
+
+  Screen screen;
+  Renderer renderer;
+  ColourMode mode;
+  TerminalSize size;
+  VtermScreen term;
+};
+
+// The colour a terminal cell should read as (palette_index) for text colour
+// `colour`: 24-bit colours read as the text palette's own numbers; the
+// sixteen terminal colours count red, green, yellow, blue where the text
+// palette counts blue, green, cyan, red.
+int expected_colour(ColourMode mode, int colour) {
+  constexpr int kTerminalNumber[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  switch (mode) {
+    case ColourMode::palette16:
+      return kTerminalNumber[colour];
+    case ColourMode::truecolor:
+      return colour;
+    case ColourMode::none:
+      return -1;
+  }
+  return -3;
+}
+
+char32_t glyph_of(std::uint8_t ch) {
+  return ch == 0 || ch == 32 || ch == 255 ? U' ' : cp437_code_point(ch);
+}
+
+// The terminal shows the model: every cell of the band in view (character,
+// colours, blinking), nothing beside the grid, the cursor where and when the
+// model has it.
+::testing::AssertionResult shows_model(const Rig& rig) {
+  const int rows = std::min(rig.size.rows, H);
+  const int columns = std::min(rig.size.columns, W);
+  const int top = rig.renderer.view_top();
+  const int cursor_row = rig.screen.row();
+  if (top < 1 || top + rows - 1 > H || cursor_row < top || cursor_row > top + rows - 1) {
+    return ::testing::AssertionFailure()
+           << "band from row " << top << " misses cursor row " << cursor_row;
+  }
+  for (int t = 1; t <= rows; ++t) {
+    for (int c = 1; c <= columns; ++c) {
+      const Cell want = rig.screen.cell(top + t - 1, c);
+      const test::SeenCell seen = rig.term.cell(t, c);
+      const int fg = expected_colour(rig.mode, want.attr & 0x0F);
+      const int bg = expected_colour(rig.mode, (want.attr >> 4) & 0x07);
+      const bool blink = (want.attr & 0x80) != 0;
+      if (seen.ch != glyph_of(want.ch) || palette_index(seen.fg) != fg ||
+          palette_index(seen.bg) != bg || seen.blink != blink) {
+        return ::testing::AssertionFailure()
+               << "terminal cell " << t << "," << c << " (screen row " << top + t - 1 << ")"
+               << " shows U+" << std::hex << static_cast<unsigned>(seen.ch) << " fg " << std::dec
+               << palette_index(seen.fg) << " bg " << palette_index(seen.bg) << " blink "
+               << seen.blink << "; model has byte " << int{want.ch} << " attr " << int{want.attr};
+      }
+    }
+  }
+  for (int t = 1; t <= rig.size.rows; ++t) {
+    for (int c = 1; c <= rig.size.columns; ++c) {
+      if ((t > H || c > W) && rig.term.cell(t, c).ch != U' ') {
+        return ::testing::AssertionFailure() << "drawn outside the grid at " << t << "," << c;
+      }
+    }
+  }
+  if (rig.term.cursor_visible() != rig.screen.cursor_visible()) {
+    return ::testing::AssertionFailure() << "cursor visible " << rig.term.cursor_visible();
+  }
+  if (rig.screen.cursor_visible()) {
+    const int want_row = cursor_row - top + 1;
+    const int column = rig.screen.deferred_scroll_outstanding() ? W : rig.screen.column();
+    const int want_column = std::min(column, columns);
+    if (rig.term.cursor_row() != want_row || rig.term.cursor_column() != want_column) {
+      return ::testing::AssertionFailure()
+             << "cursor at " << rig.term.cursor_row() << "," << rig.term.cursor_column()
+             << ", want " << want_row << "," << want_column;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string random_bytes(std::mt19937& rng, std::size_t n) {
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string s(n, '\0');
+  for (char& ch : s) ch = static_cast<char>(byte(rng));
+  return s;
+}
+
+std::size_t random_length(std::mt19937& rng) {
+  const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+  if (kind < 6) return std::uniform_int_distribution<std::size_t>(1, 10)(rng);
+  if (kind < 9) return std::uniform_int_distribution<std::size_t>(10, 200)(rng);
+  return std::uniform_int_distribution<std::size_t>(200, 3000)(rng);
+}
+
+class RendererAgainstTerminal : public ::testing::TestWithParam<ColourMode> {};
+
+TEST_P(RendererAgainstTerminal, RandomOperationsShowExactlyTheModel) {
+  const TerminalSize sizes[] = {{25, 80}, {24, 80}, {30, 100}, {10, 40},
+                                {23, 79}, {1, 1},   {26, 81},  {5, 120}};
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed * 7919 + static_cast<unsigned>(GetParam()));
+    Rig rig(GetParam());
+    rig.screen.clear_screen();
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int flushes = 0;
+    for (int op = 0; op < 4000; ++op) {
+      const int what = pick(0, 99);
+      if (what < 25) {
+        rig.screen.write_text(random_bytes(rng, random_length(rng)));
+      } else if (what < 40) {
+        rig.screen.display_text(random_bytes(rng, random_length(rng)));
+      } else if (what < 52) {
+        rig.screen.line_end();
+      } else if (what < 60) {
+        rig.screen.set_colour(pick(0, 31), std::nullopt, std::nullopt, Pos::none);
+      } else if (what < 63) {
+        rig.screen.set_colour(std::nullopt, pick(0, 15), std::nullopt, Pos::none);
+      } else if (what < 64) {
+        rig.screen.set_attribute(static_cast<Attribute>(pick(0, 255)));
+      } else if (what < 65) {
+        rig.screen.clear_screen();
+      } else if (what < 68) {
+        if (pick(0, 3) == 0) {
+          rig.screen.move_cursor(H - 1, 0);
+        } else {
+          rig.screen.move_cursor(pick(1, H), pick(1, W));
+        }
+      } else if (what < 71) {
+        rig.screen.show_cursor();
+      } else if (what < 73) {
+        rig.screen.hide_cursor();
+      } else if (what < 74) {
+        rig.screen.make_deferred_scroll();
+      } else if (what < 75) {
+        rig.resize(sizes[pick(0, 7)]);
+      } else if (what < 76) {
+        rig.renderer.invalidate();
+      } else {
+        rig.flush();
+        ++flushes;
+        ASSERT_TRUE(shows_model(rig)) << "after operation " << op;
+      }
+    }
+    rig.flush();
+    ASSERT_TRUE(shows_model(rig));
+    EXPECT_GT(flushes, 500);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RendererAgainstTerminal,
+                         ::testing::Values(ColourMode::palette16, ColourMode::truecolor,
+                                           ColourMode::none),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case ColourMode::palette16:
+                               return std::string("palette16");
+                             case ColourMode::truecolor:
+                               return std::string("truecolor");
+                             case ColourMode::none:
+                               return std::string("none");
+                           }
+                           return std::string("unknown");
+                         });
+
+// A screen full of numbered lines, drawn, with the cursor on row 24.
+void fill_window(Rig& rig) {
+  rig.screen.clear_screen();
+  for (int r = 1; r <= 24; ++r) {
+    if (r > 1) rig.screen.line_end();
+    rig.screen.display_text("line " + std::to_string(r) + std::string(50, static_cast<char>(176)));
+  }
+  rig.flush();
+}
+
+TEST(Renderer, ProgramBytesNeverSteerTheTerminal) {
+  Rig rig(ColourMode::palette16);
+  rig.screen.clear_screen();
+  rig.screen.display_text("keep me");
+  rig.screen.line_end();
+  const std::string hostile =
+      "\x1b[2J\x1b]0;title\a\x9b"
+      "31m\r\n\b\t\x7f\x0e\x1b"
+      "c";
+  rig.screen.display_text(hostile);
+  const std::string bytes = rig.flush();
+  EXPECT_TRUE(shows_model(rig));
+  EXPECT_EQ(rig.term.row_text(1, 7), "keep me");
+  EXPECT_EQ(rig.term.cell(2, 1).ch, U'\u2190');  // ESC shows as its arrow glyph
+  EXPECT_EQ(rig.term.cell(2, 2).ch, U'[');
+  // Every control byte sent is part of the renderer's own sequences.
+  EXPECT_EQ(bytes.find('\r'), std::string::npos);
+  EXPECT_EQ(bytes.find('\a'), std::string::npos);
+  EXPECT_EQ(bytes.find('\x1b' + std::string("]")), std::string::npos);
+}
+
+TEST(Renderer, EveryByteValueShowsItsGlyph) {
+  for (const ColourMode mode : {ColourMode::palette16, ColourMode::truecolor, ColourMode::none}) {
+    Rig rig(mode);
+    rig.screen.clear_screen();
+    std::string all(256, '\0');
+    for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
+    rig.screen.write_text(all);
+    rig.flush();
+    EXPECT_TRUE(shows_model(rig));
+    EXPECT_EQ(rig.term.cell(1, 4).ch, U'\u2665');
+  }
+}
+
+TEST(Renderer, LineEndAtTheBottomIsSentAsAScroll) {
+  for (const TerminalSize size :
+       {TerminalSize{25, 80}, TerminalSize{24, 80}, TerminalSize{12, 60}}) {
+    SCOPED_TRACE(size.rows);
+    Rig rig(ColourMode::palette16, size);
+    fill_window(rig);
+    rig.screen.set_colour(14, std::nullopt, std::nullopt, Pos::none);
+    rig.screen.line_end();
+    const std::string bytes = rig.flush();
+    EXPECT_TRUE(shows_model(rig));
+    EXPECT_LT(bytes.size(), 40u) << bytes;
+    EXPECT_NE(bytes.find('\n'), std::string::npos);
+
+    // Two scrolls (a full row 24 and a line end) are still a few bytes.
+    rig.screen.display_text(std::string(W, 'x'));
+    rig.flush();
+    rig.screen.line_end();
+    const std::string two = rig.flush();
+    EXPECT_TRUE(shows_model(rig));
+    EXPECT_LT(two.size(), 40u) << two;
+  }
+}
+
+TEST(Renderer, EchoedKeyCostsAFewBytesAndIsNotWrapped) {
+  Rig rig(ColourMode::palette16);
+  fill_window(rig);
+  rig.screen.line_end();
+  rig.screen.set_colour(14, std::nullopt, std::nullopt, Pos::none);
+  rig.screen.display_text("Name 1: ");
+  rig.screen.set_colour(2, std::nullopt, std::nullopt, Pos::none);
+  rig.screen.show_cursor();
+  const std::string wait = rig.flush();
+  EXPECT_EQ(wait.rfind("\x1b[?2026h", 0), 0u);  // a scroll and a prompt: wrapped
+  EXPECT_TRUE(shows_model(rig));
+
+  rig.screen.write_text("A");
+  const std::string first = rig.flush();
+  EXPECT_EQ(first, "\x1b[32mA");  // the colour changed, nothing else
+  rig.screen.write_text("l");
+  EXPECT_EQ(rig.flush(), "l");
+  rig.screen.write_text("\x82");  // é: the glyph's two bytes
+  EXPECT_EQ(rig.flush(), "\xc3\xa9");
+  EXPECT_TRUE(shows_model(rig));
+
+  // Nothing changed: nothing sent.
+  EXPECT_EQ(rig.flush(), "");
+}
+
+TEST(Renderer, ColourSequences) {
+  struct Case {
+    ColourMode mode;
+    Attribute attr;
+    const char* sent;  // for one key echoed after drawing in colour 7 on 0
+  };
+  const Case cases[] = {
+      {ColourMode::palette16, 0x01, "\x1b[34mk"},
+      {ColourMode::palette16, 0x0E, "\x1b[93mk"},
+      {ColourMode::palette16, 0x0C, "\x1b[91mk"},
+      {ColourMode::palette16, 0x17, "\x1b[44mk"},
+      {ColourMode::palette16, 0x63, "\x1b[36;43mk"},
+      {ColourMode::palette16, 0x87, "\x1b[5mk"},
+      {ColourMode::truecolor, 0x0E, "\x1b[38;2;255;255;85mk"},
+      {ColourMode::truecolor, 0x46, "\x1b[38;2;170;85;0;48;2;170;0;0mk"},
+      {ColourMode::none, 0x1E, "k"},
+      {ColourMode::none, 0x9E, "\x1b[5mk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.attr});
+    Rig rig(c.mode);
+    rig.screen.clear_screen();
+    rig.screen.write_text("ab");
+    rig.flush();
+    rig.screen.set_attribute(c.attr);
+    rig.screen.write_text("k");
+    EXPECT_EQ(rig.flush(), c.sent);
+    EXPECT_TRUE(shows_model(rig));
+  }
+}
+
+TEST(Renderer, DeferredScrollShowsTheCursorOnTheLastCell) {
+  Rig rig(ColourMode::palette16);
+  fill_window(rig);
+  rig.screen.show_cursor();
+  rig.screen.move_cursor(24, 75);
+  rig.screen.write_text("abcdef");
+  ASSERT_TRUE(rig.screen.deferred_scroll_outstanding());
+  rig.flush();
+  EXPECT_TRUE(shows_model(rig));
+  EXPECT_EQ(rig.term.cursor_row(), 24);
+  EXPECT_EQ(rig.term.cursor_column(), 80);
+  EXPECT_EQ(rig.term.cell(23, 1).ch, U'l');  // nothing scrolled yet
+}
+
+TEST(Renderer, ClearErasesTheWholeTerminalInTheBackground) {
+  Rig rig(ColourMode::palette16, {30, 100});
+  rig.screen.clear_screen();
+  rig.screen.display_text("x");
+  rig.flush();
+  rig.screen.set_colour(std::nullopt, 1, std::nullopt, Pos::none);
+  rig.screen.clear_screen();
+  rig.flush();
+  EXPECT_TRUE(shows_model(rig));
+  const int blue = expected_colour(ColourMode::palette16, 1);
+  EXPECT_EQ(palette_index(rig.term.cell(30, 100).bg), blue);
+  EXPECT_EQ(palette_index(rig.term.cell(25, 80).bg), blue);
+}
+
+TEST(Renderer, SmallTerminalShowsABandThatFollowsTheCursor) {
+  Rig rig(ColourMode::palette16, {10, 40});
+  rig.screen.clear_screen();
+  rig.screen.display_text("top");
+  rig.flush();
+  EXPECT_EQ(rig.renderer.view_top(), 1);
+  EXPECT_EQ(rig.term.row_text(1, 3), "top");
+  for (int r = 2; r <= 24; ++r) {
+    rig.screen.line_end();
+    rig.screen.display_text("row " + std::to_string(r) + std::string(60, '.'));
+    rig.flush();
+    ASSERT_TRUE(shows_model(rig)) << r;
+  }
+  EXPECT_EQ(rig.renderer.view_top(), 15);
+  EXPECT_EQ(rig.term.row_text(10, 6), "row 24");
+  // Scrolling at the bottom goes through the region: a few bytes.
+  rig.screen.line_end();
+  EXPECT_LT(rig.flush().size(), 40u);
+  EXPECT_TRUE(shows_model(rig));
+}
+
+TEST(Renderer, ResizeRepaintsEverything) {
+  Rig rig(ColourMode::palette16);
+  fill_window(rig);
+  rig.resize({24, 80});
+  rig.term.feed("\x1b[2J");  // the terminal lost its content
+  rig.flush();
+  EXPECT_TRUE(shows_model(rig));
+  rig.resize({40, 132});
+  rig.flush();
+  EXPECT_TRUE(shows_model(rig));
+}
+
+TEST(Renderer, GiveBackLeavesTheShellRightAfterTheLastOutput) {
+  struct Case {
+    const char* name;
+    TerminalSize size;
+    bool fill_row_24;
+    int row, column;  // where the shell goes on
+  };
+  const Case cases[] = {
+      {"mid row", {25, 80}, false, 24, 9},
+      {"deferred scroll, 25 rows", {25, 80}, true, 25, 1},
+      {"deferred scroll, 24 rows", {24, 80}, true, 24, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(ColourMode::palette16, c.size);
+    fill_window(rig);
+    rig.screen.line_end();
+    rig.screen.set_colour(12, std::nullopt, std::nullopt, Pos::none);
+    rig.screen.display_text(c.fill_row_24 ? std::string(W, '#') : "the end!");
+    rig.flush();
+    rig.term.feed(rig.renderer.give_back(rig.screen, c.size));
+    EXPECT_TRUE(rig.term.cursor_visible());
+    EXPECT_TRUE(rig.term.autowrap());
+    EXPECT_EQ(rig.term.cursor_row(), c.row);
+    EXPECT_EQ(rig.term.cursor_column(), c.column);
+    // Colours are reset: the shell writes in the terminal's default colours.
+    rig.term.feed("z");
+    EXPECT_EQ(palette_index(rig.term.cell(c.row, c.column).fg), -1);
+    EXPECT_EQ(palette_index(rig.term.cell(c.row, c.column).bg), -1);
+  }
+  Rig rig(ColourMode::palette16);
+  fill_window(rig);
+  const std::string back = rig.renderer.give_back(rig.screen, rig.size);
+  EXPECT_NE(back.find("\x1b[r"), std::string::npos);  // scroll region reset
+  EXPECT_NE(back.find("\x1b[0m"), std::string::npos);
+}
+
+TEST(Renderer, ColourModeFromEnvironment) {
+  struct Case {
+    const char* colorterm;
+    const char* no_color;
+    ColourMode mode;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, ColourMode::palette16}, {"truecolor", nullptr, ColourMode::truecolor},
+      {"24bit", nullptr, ColourMode::truecolor}, {"yes", nullptr, ColourMode::palette16},
+      {"truecolor", "1", ColourMode::none},      {nullptr, "", ColourMode::palette16},
+      {"24bit", "", ColourMode::truecolor},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(colour_mode_from_environment(c.colorterm, c.no_color), c.mode)
+        << (c.colorterm ? c.colorterm : "unset") << " / " << (c.no_color ? c.no_color : "unset");
+  }
+}
+
+}  // namespace
+}  // namespace sweet
