@@ -59,7 +59,7 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	./scripts/install-deps $(CHECK_PACKAGES)
 	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz
+	cmake --build --preset fuzz --target fuzzers
 	./scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 clean:
