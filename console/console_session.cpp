@@ -135,8 +135,10 @@ void ConsoleSession::apply_signal_events() {
 void ConsoleSession::flush() {
   apply_signal_events();
   const std::string bytes = renderer_.update(screen_, size_);
-  terminal_.write_all(bytes);
+  // The give-back bytes place the cursor absolutely, so a signal during the
+  // write below already finds the ones that fit the update.
   publish_give_back(renderer_.give_back(screen_, size_));
+  terminal_.write_all(bytes);
 }
 
 void ConsoleSession::finish(bool discard_typed_ahead) noexcept {

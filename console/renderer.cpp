@@ -237,14 +237,19 @@ void Renderer::replay_scrolls(Out& out, const Screen& screen) {
   const int count = static_cast<int>(std::min<std::uint64_t>(pending, bottom));
   out.large = true;
   if (cursor_row_ != bottom || cursor_column_ != 1) append_cup(out.bytes, bottom, 1);
-  const int pen = erase_pen(screen.last_scroll_attribute(), mode_);
-  append_sgr(out.bytes, pen, pen_, mode_);
-  pen_ = pen;
-  out.bytes.append(static_cast<std::size_t>(count), '\n');
+  // Each scroll's blank row in the colours it was made with, so rows that
+  // stay blank need no rewriting afterwards.
+  for (int i = count; i >= 1; --i) {
+    const Attribute attr = screen.scroll_attribute(screen.scroll_count() - i + 1);
+    const int pen = erase_pen(attr, mode_);
+    append_sgr(out.bytes, pen, pen_, mode_);
+    pen_ = pen;
+    out.bytes += '\n';
+    std::move(shown_.begin() + 1, shown_.begin() + bottom, shown_.begin());
+    shown_[bottom - 1].fill(erased(pen));
+  }
   cursor_row_ = bottom;
   cursor_column_ = 1;
-  std::move(shown_.begin() + count, shown_.begin() + bottom, shown_.begin());
-  for (int r = bottom - count; r < bottom; ++r) shown_[r].fill(erased(pen));
 }
 
 void Renderer::move_right(std::string& out, const Row& shown, int column) const {

@@ -15,10 +15,10 @@ constexpr ErrorNumber kIllegalFunctionCall = 5;
 void Screen::scroll_window() {
   std::move(cells_.begin() + 1, cells_.begin() + kWindowBottom, cells_.begin());
   cells_[kWindowBottom - 1].fill(Cell{32, attribute_});
-  last_scroll_attribute_ = attribute_;
   row_ = kWindowBottom;
   column_ = 1;
   ++scroll_count_;
+  scroll_attributes_[scroll_count_ % scroll_attributes_.size()] = attribute_;
 }
 
 void Screen::make_deferred_scroll() {

@@ -64,10 +64,13 @@ class Screen {
   // How many times the screen has been cleared; the renderer erases the whole
   // terminal when it sees a new clear.
   std::uint64_t clear_count() const { return clear_count_; }
-  // The attribute the blank row of the latest scroll was made with, and the
-  // one the latest clear used; the renderer lets the terminal make the same
-  // blanks.
-  Attribute last_scroll_attribute() const { return last_scroll_attribute_; }
+  // The attribute the blank row of scroll number `n` (counted from 1) was
+  // made with, for the last `height - 1` scrolls, and the one the latest
+  // clear used; the renderer lets the terminal make the same blanks.
+  Attribute scroll_attribute(std::uint64_t n) const {
+    return scroll_attributes_[n % scroll_attributes_.size()];
+  }
+  Attribute last_scroll_attribute() const { return scroll_attribute(scroll_count_); }
   Attribute last_clear_attribute() const { return last_clear_attribute_; }
 
  private:
@@ -81,7 +84,9 @@ class Screen {
   bool cursor_visible_ = false;
   std::uint64_t scroll_count_ = 0;
   std::uint64_t clear_count_ = 0;
-  Attribute last_scroll_attribute_ = 7;
+  // Enough for every scroll that can still show: one per row of the window.
+  std::array<Attribute, height - 1> scroll_attributes_{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
+                                                       7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
   Attribute last_clear_attribute_ = 7;
 };
 

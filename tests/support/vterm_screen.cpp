@@ -23,7 +23,8 @@ Colour to_colour(const VTermColor& c, bool is_fg) {
 }
 
 int settermprop(VTermProp prop, VTermValue* val, void* user) {
-  if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<VtermScreen*>(user)->on_cursor_visible(val->boolean);
+  if (prop == VTERM_PROP_CURSORVISIBLE)
+    static_cast<VtermScreen*>(user)->on_cursor_visible(val->boolean);
   return 1;
 }
 
@@ -66,7 +67,9 @@ VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns)
   vterm_screen_reset(screen_, 1);
 }
 
-VtermScreen::~VtermScreen() { vterm_free(vt_); }
+VtermScreen::~VtermScreen() {
+  vterm_free(vt_);
+}
 
 void VtermScreen::feed(std::string_view bytes) {
   log_.append(bytes);
@@ -125,8 +128,10 @@ std::string VtermScreen::take_output() {
 
 int palette_index(const Colour& colour) {
   switch (colour.kind) {
-    case Colour::Kind::default_colour: return -1;
-    case Colour::Kind::indexed: return colour.index;
+    case Colour::Kind::default_colour:
+      return -1;
+    case Colour::Kind::indexed:
+      return colour.index;
     case Colour::Kind::rgb:
       for (int i = 0; i < 16; ++i) {
         if (kStandardPalette[i] == colour.rgb) return i;

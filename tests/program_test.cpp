@@ -1,0 +1,450 @@
+// The whole program on a pseudo-terminal, checked cell by cell with colours
+// and the cursor against the screen a user should see.
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/expected_grid.hpp"
+#include "tests/support/pty_program.hpp"
+
+namespace sweet::test {
+namespace {
+
+// Colour numbers of the text palette.
+constexpr int kGreen = 2;
+constexpr int kCyan = 3;
+constexpr int kRed = 4;
+constexpr int kGrey = 7;
+constexpr int kLightBlue = 9;
+constexpr int kLightGreen = 10;
+constexpr int kLightRed = 12;
+constexpr int kYellow = 14;
+
+constexpr const char* kTitle = "\u2665 The Sweethearometer \u2665";
+
+ExpectedGrid titled() {
+  ExpectedGrid g;
+  g.put(1, 26, kTitle, kLightRed);
+  return g;
+}
+
+void put_prompt(ExpectedGrid& g, int row, const char* prompt, const std::string& name,
+                int name_colour = kGreen) {
+  g.put(row, 1, prompt, kYellow);
+  g.put(row, 9, name, name_colour);
+}
+
+// A result line of short pieces from column 1.
+void put_result(ExpectedGrid& g, int row, const std::string& a, const std::string& b,
+                const std::string& score) {
+  int col = 1;
+  for (const auto& [text, colour] :
+       std::vector<std::pair<std::string, int>>{{a, kCyan},
+                                                {" & ", kLightBlue},
+                                                {b, kCyan},
+                                                {" : ", kLightBlue},
+                                                {score + "%", kLightGreen}}) {
+    g.put(row, col, text, colour);
+    col += static_cast<int>(decode_utf8(text).size());
+  }
+}
+
+// The screen after `cycles` cycles of the names first_name(c) and "Kim" (no
+// letter of the tally: score 00), waiting at the next "Name 1: ". Once the
+// output passes row 24 the window shows its last 24 rows; row 25 stays blank.
+std::string first_name(int c) {
+  return "Ann" + std::to_string(c);
+}
+
+ExpectedGrid after_cycles(int cycles) {
+  using Line = std::function<void(ExpectedGrid&, int row)>;
+  std::vector<Line> lines;
+  lines.push_back([](ExpectedGrid& g, int row) { g.put(row, 26, kTitle, kLightRed); });
+  lines.push_back([](ExpectedGrid&, int) {});
+  for (int c = 0; c < cycles; ++c) {
+    const std::string a = first_name(c);
+    lines.push_back([a](ExpectedGrid& g, int row) { put_prompt(g, row, "Name 1: ", a); });
+    lines.push_back([](ExpectedGrid& g, int row) { put_prompt(g, row, "Name 2: ", "Kim"); });
+    lines.push_back([](ExpectedGrid&, int) {});
+    lines.push_back([a](ExpectedGrid& g, int row) { put_result(g, row, a, "Kim", "00"); });
+    lines.push_back([](ExpectedGrid&, int) {});
+  }
+  lines.push_back([](ExpectedGrid& g, int row) { g.put(row, 1, "Name 1: ", kYellow); });
+  const int first = std::max(0, static_cast<int>(lines.size()) - 24);
+  ExpectedGrid g;
+  for (int i = first; i < static_cast<int>(lines.size()); ++i)
+    lines[static_cast<std::size_t>(i)](g, i - first + 1);
+  g.set_cursor(static_cast<int>(lines.size()) - first, 9);
+  return g;
+}
+
+std::string typed_cycles(int cycles) {
+  std::string keys;
+  for (int c = 0; c < cycles; ++c) keys += first_name(c) + "\rKim\r";
+  return keys;
+}
+
+// The first cycle of the overview: Alice and Bob, waiting at the next prompt.
+ExpectedGrid alice_and_bob() {
+  ExpectedGrid g = titled();
+  put_prompt(g, 3, "Name 1: ", "Alice");
+  put_prompt(g, 4, "Name 2: ", "Bob");
+  put_result(g, 6, "Alice", "Bob", "54");
+  g.put(8, 1, "Name 1: ", kYellow);
+  g.set_cursor(8, 9);
+  return g;
+}
+
+// Waits until the terminal shows the grid (from its top-left).
+::testing::AssertionResult shows(PtyProgram& p, const ExpectedGrid& g,
+                                 ColourCheck colours = ColourCheck::palette16) {
+  if (p.wait_until([&](const VtermScreen& s) { return grid_differences(s, g, colours).empty(); })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << grid_differences(p.screen(), g, colours) << "\n"
+                                       << p.failure_message();
+}
+
+::testing::AssertionResult ended_with_status_0(PtyProgram& p) {
+  const ExitResult r = p.wait_exit();
+  if (r.exited && r.status == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << r.describe() << "\n" << p.failure_message();
+}
+
+std::vector<std::string> program() {
+  return {SWEET_PROGRAM};
+}
+
+// Keys typed before the program has set up its terminal would pass through
+// the terminal's line editing (Enter turned into Ctrl+J): wait for it first.
+::testing::AssertionResult taken_over(PtyProgram& p) {
+  if (p.wait_taken_over()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << p.failure_message();
+}
+
+TEST(Program, FirstPromptBelowTheTitle) {
+  PtyProgram p(program());
+  ExpectedGrid g = titled();
+  g.put(3, 1, "Name 1: ", kYellow);
+  g.set_cursor(3, 9);
+  EXPECT_TRUE(shows(p, g));
+}
+
+TEST(Program, OneCycle) {
+  PtyProgram p(program());
+  ASSERT_TRUE(taken_over(p));
+  p.type("Alice\rBob\r");
+  EXPECT_TRUE(shows(p, alice_and_bob()));
+}
+
+TEST(Program, SecondNameEmptyTheFirstTime) {
+  PtyProgram p(program());
+  ASSERT_TRUE(taken_over(p));
+  p.type("Alice\r\rBob\r");
+  ExpectedGrid g = titled();
+  put_prompt(g, 3, "Name 1: ", "Alice");
+  put_prompt(g, 4, "Name 2: ", "");
+  g.put(5, 1, "*** Please enter both names", kRed);
+  put_prompt(g, 6, "Name 2: ", "Bob", kGrey);
+  put_result(g, 8, "Alice", "Bob", "54");
+  g.put(10, 1, "Name 1: ", kYellow);
+  g.set_cursor(10, 9);
+  EXPECT_TRUE(shows(p, g));
+}
+
+// An empty answer at the re-prompt brings the warning and the same prompt
+// again; it never ends the program.
+TEST(Program, EmptyAnswerAtTheRepromptAsksAgain) {
+  PtyProgram p(program());
+  ASSERT_TRUE(taken_over(p));
+  p.type("Alice\r\r\r");
+  ExpectedGrid g = titled();
+  put_prompt(g, 3, "Name 1: ", "Alice");
+  put_prompt(g, 4, "Name 2: ", "");
+  g.put(5, 1, "*** Please enter both names", kRed);
+  g.put(6, 1, "Name 2: ", kYellow);
+  g.put(7, 1, "*** Please enter both names", kRed);
+  g.put(8, 1, "Name 2: ", kYellow);
+  g.set_cursor(8, 9);
+  ASSERT_TRUE(shows(p, g));
+  EXPECT_FALSE(p.ended());
+
+  p.type("Bob\r");
+  g.put(8, 9, "Bob", kGrey);
+  put_result(g, 10, "Alice", "Bob", "54");
+  g.put(12, 1, "Name 1: ", kYellow);
+  g.set_cursor(12, 9);
+  EXPECT_TRUE(shows(p, g));
+}
+
+struct EndCase {
+  const char* name;
+  const char* keys;
+  ExpectedGrid (*screen)();
+};
+// Shown by the test runner instead of the bytes of the case.
+void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BothNamesEmpty : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(BothNamesEmpty, EndsBelowTheSecondPrompt) {
+  PtyProgram p(program());
+  ASSERT_TRUE(taken_over(p));
+  p.type(GetParam().keys);
+  ASSERT_TRUE(ended_with_status_0(p));
+  EXPECT_EQ(grid_differences(p.screen(), GetParam().screen(), ColourCheck::palette16), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cycles, BothNamesEmpty,
+                         ::testing::Values(EndCase{"FirstCycle", "\r\r",
+                                                   [] {
+                                                     ExpectedGrid g = titled();
+                                                     g.put(3, 1, "Name 1: ", kYellow);
+                                                     g.put(4, 1, "Name 2: ", kYellow);
+                                                     g.set_cursor(5, 1);
+                                                     return g;
+                                                   }},
+                                           EndCase{"LaterCycle", "Alice\rBob\r\r\r",
+                                                   [] {
+                                                     ExpectedGrid g = alice_and_bob();
+                                                     g.put(9, 1, "Name 2: ", kYellow);
+                                                     g.set_cursor(10, 1);
+                                                     return g;
+                                                   }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Long names: each piece of the result line that fits on a row but would
+// cross the right margin starts on a new row; a piece longer than a row
+// starts at the cursor and wraps.
+struct LongNameCase {
+  const char* name;
+  std::string first;
+  std::string second;
+  std::function<void(ExpectedGrid&)> rows;  // everything below the title
+};
+// Shown by the test runner instead of the bytes of the case.
+void PrintTo(const LongNameCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LongNames : public ::testing::TestWithParam<LongNameCase> {};
+
+TEST_P(LongNames, WrapPieceByPiece) {
+  const LongNameCase& c = GetParam();
+  PtyProgram p(program());
+  ASSERT_TRUE(taken_over(p));
+  p.type(c.first + "\r" + c.second + "\r");
+  ExpectedGrid g = titled();
+  c.rows(g);
+  EXPECT_TRUE(shows(p, g));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, LongNames,
+    ::testing::Values(
+        // The second name (12) would cross the margin at column 74: it moves.
+        LongNameCase{"ShortPieceMoves", std::string(70, 'k'), std::string(12, 'm'),
+                     [](ExpectedGrid& g) {
+                       put_prompt(g, 3, "Name 1: ", std::string(70, 'k'));
+                       put_prompt(g, 4, "Name 2: ", std::string(12, 'm'));
+                       g.put(6, 1, std::string(70, 'k'), kCyan);
+                       g.put(6, 71, " & ", kLightBlue);
+                       g.put(7, 1, std::string(12, 'm'), kCyan);
+                       g.put(7, 13, " : ", kLightBlue);
+                       g.put(7, 16, "00%", kLightGreen);
+                       g.put(9, 1, "Name 1: ", kYellow);
+                       g.set_cursor(9, 9);
+                     }},
+        // " & " would cross at column 79 and moves; the second name (100)
+        // starts right after it and wraps; the echo wraps at column 80.
+        LongNameCase{"LongPieceWraps", std::string(78, 'x'), std::string(100, 'y'),
+                     [](ExpectedGrid& g) {
+                       put_prompt(g, 3, "Name 1: ", std::string(72, 'x'));
+                       g.put(4, 1, std::string(6, 'x'), kGreen);
+                       put_prompt(g, 5, "Name 2: ", std::string(72, 'y'));
+                       g.put(6, 1, std::string(28, 'y'), kGreen);
+                       g.put(8, 1, std::string(78, 'x'), kCyan);
+                       g.put(9, 1, " & ", kLightBlue);
+                       g.put(9, 4, std::string(77, 'y'), kCyan);
+                       g.put(10, 1, std::string(23, 'y'), kCyan);
+                       g.put(10, 24, " : ", kLightBlue);
+                       g.put(10, 27, "00%", kLightGreen);
+                       g.put(12, 1, "Name 1: ", kYellow);
+                       g.set_cursor(12, 9);
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Program, ManyCyclesScrollTheWindowAndLeaveRow25Blank) {
+  PtyProgram p(program());
+  ASSERT_TRUE(taken_over(p));
+  p.type(typed_cycles(10));
+  EXPECT_TRUE(shows(p, after_cycles(10)));
+}
+
+// Keys typed before the program has even started are taken in order.
+TEST(Program, WholeRunTypedAheadBeforeTheFirstPrompt) {
+  PtyOptions o;
+  o.initial_settings = [](termios& t) {
+    // No line editing by the terminal, so the keys arrive as typed.
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    t.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+  };
+  PtyProgram p(program(), o);
+  p.type("Alice\rBob\r\r\r");
+  ASSERT_TRUE(ended_with_status_0(p));
+  ExpectedGrid g = alice_and_bob();
+  g.put(9, 1, "Name 2: ", kYellow);
+  g.set_cursor(10, 1);
+  EXPECT_EQ(grid_differences(p.screen(), g, ColourCheck::palette16), "");
+}
+
+TEST(Program, CtrlCWhileWaitingEndsAtOnce) {
+  PtyProgram p(program());
+  ASSERT_TRUE(taken_over(p));
+  p.type("Alice\rBob\rAli");
+  ExpectedGrid g = alice_and_bob();
+  g.put(8, 9, "Ali", kGreen);
+  g.set_cursor(8, 12);
+  ASSERT_TRUE(shows(p, g));
+  p.type("\x03");
+  const ExitResult r = p.wait_exit();
+  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
+  EXPECT_EQ(r.unread_input, "");
+  EXPECT_EQ(grid_differences(p.screen(), g, ColourCheck::palette16), "");
+}
+
+// Typed control bytes land in the name and show as glyphs; the sequence
+// ESC [ 2 J is one key without a code (a blank cell) and clears nothing; code
+// 155 (typed as its glyph) must not go out as the C1 byte 0x9B.
+TEST(Program, ControlBytesInANameShowGlyphsAndSteerNothing) {
+  PtyProgram p(program());
+  ASSERT_TRUE(taken_over(p));
+  p.type("\x1b[2J\x07\x0a\u00a2[2J\rKim\r");
+  const std::string shown = " \u2022\u25d9\u00a2[2J";
+  ExpectedGrid g = titled();
+  put_prompt(g, 3, "Name 1: ", shown);
+  put_prompt(g, 4, "Name 2: ", "Kim");
+  put_result(g, 6, shown, "Kim", "00");
+  g.put(8, 1, "Name 1: ", kYellow);
+  g.set_cursor(8, 9);
+  EXPECT_TRUE(shows(p, g));
+  EXPECT_EQ(p.screen().log().find('\x9b'), std::string::npos);
+}
+
+struct SizeCase {
+  const char* name;
+  int rows;
+  int columns;
+  int cycles;
+};
+// Shown by the test runner instead of the bytes of the case.
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TerminalSize : public ::testing::TestWithParam<SizeCase> {};
+
+// 80x24 and more show the grid from the top-left; a smaller terminal shows
+// the columns that fit and a band of rows holding the cursor.
+TEST_P(TerminalSize, ShowsTheGridOrABandAroundTheCursor) {
+  const SizeCase& c = GetParam();
+  PtyOptions o;
+  o.rows = c.rows;
+  o.columns = c.columns;
+  PtyProgram p(program(), o);
+  ASSERT_TRUE(taken_over(p));
+  p.type(typed_cycles(c.cycles));
+  const ExpectedGrid g = after_cycles(c.cycles);
+  const bool whole = c.rows >= 24 && c.columns >= 80;
+  int top = 0;
+  const bool ok = p.wait_until([&](const VtermScreen& s) {
+    top = whole ? (grid_differences(s, g, ColourCheck::palette16).empty() ? 1 : 0)
+                : matching_band(s, g, ColourCheck::palette16);
+    return top != 0;
+  });
+  EXPECT_TRUE(ok) << grid_differences(p.screen(), g, ColourCheck::palette16) << p.failure_message();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSize,
+                         ::testing::Values(SizeCase{"Rows24", 24, 80, 1},
+                                           SizeCase{"Large", 40, 100, 1},
+                                           SizeCase{"Small", 20, 60, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Program, ResizeRepaints) {
+  PtyProgram p(program());
+  ASSERT_TRUE(taken_over(p));
+  p.type("Alice\rBob\r");
+  const ExpectedGrid g = alice_and_bob();
+  ASSERT_TRUE(shows(p, g));
+
+  // The emulator is emptied first: what shows afterwards is the repaint.
+  p.screen().feed("\x1b[0m\x1b[H\x1b[2J");
+  p.resize(20, 60);
+  EXPECT_TRUE(p.wait_until([&](const VtermScreen& s) {
+    return matching_band(s, g, ColourCheck::palette16) != 0;
+  })) << p.failure_message();
+
+  p.screen().feed("\x1b[0m\x1b[H\x1b[2J");
+  p.resize(40, 100);
+  EXPECT_TRUE(shows(p, g));
+}
+
+struct ColourCase {
+  const char* name;
+  std::optional<std::string> colorterm;
+  std::optional<std::string> no_color;
+  ColourCheck check;
+};
+// Shown by the test runner instead of the bytes of the case.
+void PrintTo(const ColourCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ColourModes : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(ColourModes, OneCycle) {
+  const ColourCase& c = GetParam();
+  PtyOptions o;
+  o.colorterm = c.colorterm;
+  o.no_color = c.no_color;
+  PtyProgram p(program(), o);
+  ASSERT_TRUE(taken_over(p));
+  p.type("Alice\rBob\r");
+  EXPECT_TRUE(shows(p, alice_and_bob(), c.check));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environment, ColourModes,
+    ::testing::Values(ColourCase{"Truecolor", "truecolor", std::nullopt, ColourCheck::truecolor},
+                      ColourCase{"TwentyFourBit", "24bit", std::nullopt, ColourCheck::truecolor},
+                      ColourCase{"NoColor", std::nullopt, "1", ColourCheck::none},
+                      ColourCase{"EmptyNoColor", std::nullopt, "", ColourCheck::palette16}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Blinking is not a colour: it stays with NO_COLOR.
+TEST(Program, BlinkingStaysWithoutColour) {
+  PtyOptions o;
+  o.no_color = "1";
+  PtyProgram p({SWEET_ERROR_PROGRAM, "blink"}, o);
+  ASSERT_TRUE(ended_with_status_0(p));
+  for (int col = 1; col <= 5; ++col) {
+    const SeenCell cell = p.screen().cell(1, col);
+    EXPECT_TRUE(cell.blink) << "column " << col;
+    EXPECT_EQ(cell.fg.kind, Colour::Kind::default_colour) << "column " << col;
+  }
+  EXPECT_EQ(p.screen().row_text(1, 5), "Blink");
+}
+
+}  // namespace
+}  // namespace sweet::test

@@ -1,0 +1,313 @@
+// Every way the program ends, watched on a pseudo-terminal: what the next
+// program on the terminal finds afterwards (settings, cursor, colours,
+// autowrap, scroll region) and how the process ended.
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <csignal>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_program.hpp"
+
+namespace sweet::test {
+namespace {
+
+// Settings no program would choose as its default, so restoring "something
+// sane" cannot pass for restoring what was found.
+void unusual_settings(termios& t) {
+  t.c_cc[VKILL] = 0x0b;
+  t.c_cc[VWERASE] = 0x0e;
+  t.c_iflag ^= IXANY;
+  t.c_lflag |= ECHOKE;
+}
+
+PtyOptions options() {
+  PtyOptions o;
+  o.initial_settings = unusual_settings;
+  return o;
+}
+
+std::vector<std::string> program() {
+  return {SWEET_PROGRAM};
+}
+
+bool cursor_shown_at(const VtermScreen& s, int row, int column) {
+  return s.cursor_visible() && s.cursor_row() == row && s.cursor_column() == column;
+}
+
+// Waits for the first "Name 1: " prompt with the cursor after it.
+::testing::AssertionResult at_first_prompt(PtyProgram& p) {
+  if (p.wait_until([](const VtermScreen& s) {
+        return s.row_text(3, 8) == "Name 1: " && cursor_shown_at(s, 3, 9);
+      })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << p.failure_message();
+}
+
+// What the next program on the terminal finds: the settings from before the
+// start, the cursor visible at (row, column), and a terminal in its ordinary
+// state: default colours, autowrap on, the whole screen as scroll region.
+void expect_given_back(PtyProgram& p, int row, int column) {
+  const termios now = p.termios_now();
+  EXPECT_TRUE(termios_equal(now, p.termios_before()))
+      << "before: " << describe(p.termios_before()) << "\nafter:  " << describe(now);
+  VtermScreen& s = p.screen();
+  EXPECT_TRUE(cursor_shown_at(s, row, column)) << dump(s);
+
+  s.feed("X");
+  const SeenCell x = s.cell(row, column);
+  EXPECT_EQ(x.ch, U'X');
+  EXPECT_EQ(x.fg.kind, Colour::Kind::default_colour) << "SGR 0 missing after the last output";
+  EXPECT_EQ(x.bg.kind, Colour::Kind::default_colour) << "SGR 0 missing after the last output";
+  EXPECT_FALSE(x.blink);
+
+  s.feed("\x1b[3;" + std::to_string(s.columns()) + "Hab");
+  EXPECT_EQ(s.cell(4, 1).ch, U'b') << "autowrap left off";
+
+  s.feed("\x1b[1;1HTOP\x1b[" + std::to_string(s.rows()) + ";1H\n");
+  EXPECT_NE(s.row_text(1, 3), "TOP") << "scroll region left set";
+}
+
+TEST(TerminalEnd, BothNamesEmpty) {
+  PtyProgram p(program(), options());
+  ASSERT_TRUE(at_first_prompt(p));
+  p.type("\r");
+  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) { return cursor_shown_at(s, 4, 9); }))
+      << p.failure_message();
+  p.type("\r");
+  const ExitResult r = p.wait_exit();
+  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
+  expect_given_back(p, 5, 1);
+}
+
+TEST(TerminalEnd, CtrlCWhileANameIsTyped) {
+  PtyProgram p(program(), options());
+  ASSERT_TRUE(at_first_prompt(p));
+  p.type("Ali");
+  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) { return cursor_shown_at(s, 3, 12); }))
+      << p.failure_message();
+  p.type("\x03");
+  const ExitResult r = p.wait_exit();
+  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
+  EXPECT_EQ(p.screen().row_text(3, 12), "Name 1: Ali ");
+  expect_given_back(p, 3, 12);
+}
+
+// A break signal that finds a whole cycle typed ahead: the program ends at its
+// next look at the keyboard, before any of those keys, and drops them.
+TEST(TerminalEnd, BreakWithKeysTypedAhead) {
+  PtyProgram p(program(), options());
+  ASSERT_TRUE(at_first_prompt(p));
+  p.type("Ali");
+  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) { return cursor_shown_at(s, 3, 12); }))
+      << p.failure_message();
+  p.send_signal(SIGSTOP);
+  ASSERT_TRUE(p.wait_stopped()) << p.failure_message();
+  p.type("ce\rBob\r");
+  p.send_signal(SIGINT);
+  p.send_signal(SIGCONT);
+  const ExitResult r = p.wait_exit();
+  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
+  EXPECT_EQ(r.unread_input, "");
+  EXPECT_EQ(p.screen().row_text(3, 12), "Name 1: Ali ");
+  EXPECT_EQ(p.screen().row_text(4, 10), std::string(10, ' '));
+  expect_given_back(p, 3, 12);
+}
+
+// A break while output is being produced ends at the next display text,
+// before any character of it.
+TEST(TerminalEnd, BreakDuringOutput) {
+  PtyProgram p({SWEET_ERROR_PROGRAM, "break"}, options());
+  const ExitResult r = p.wait_exit();
+  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
+  EXPECT_EQ(p.screen().row_text(1, 12), "before      ");
+  EXPECT_EQ(p.screen().row_text(2, 5), "     ");
+  expect_given_back(p, 1, 7);
+}
+
+struct ReportCase {
+  const char* mode;
+  const char* report;  // a regular expression for the whole report line
+  int row;             // where the report line is
+};
+// Shown by the test runner instead of the bytes of the case.
+void PrintTo(const ReportCase& c, std::ostream* os) {
+  *os << c.mode;
+}
+
+class ErrorReport : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(ErrorReport, OneLineInLightGreyThenTheEnd) {
+  const ReportCase& c = GetParam();
+  PtyOptions o = options();
+  // An allocation that cannot be satisfied fails with std::bad_alloc under
+  // AddressSanitizer too (other builds ignore the variable).
+  o.extra_environment = {{"ASAN_OPTIONS", "allocator_may_return_null=1"}};
+  PtyProgram p({SWEET_ERROR_PROGRAM, c.mode}, o);
+  const ExitResult r = p.wait_exit();
+  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
+  const VtermScreen& s = p.screen();
+  std::string line = s.row_text(c.row, s.columns());
+  line.erase(line.find_last_not_of(' ') + 1);
+  EXPECT_TRUE(std::regex_match(line, std::regex(c.report))) << "report row: \"" << line << "\"\n"
+                                                            << dump(s);
+  for (int col = 1; col <= static_cast<int>(line.size()); ++col) {
+    EXPECT_EQ(palette_index(s.cell(c.row, col).fg), 7) << "column " << col;
+  }
+  expect_given_back(p, c.row, static_cast<int>(line.size()) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ErrorReport,
+                         ::testing::Values(ReportCase{"colour", "Error 5 at pgm-ctr: 329", 2},
+                                           ReportCase{"divide", "Error 11 at pgm-ctr: 41", 2},
+                                           ReportCase{"overflow", "Error 6 at pgm-ctr: 42", 2},
+                                           ReportCase{"two", "Error 6 at pgm-ctr: 43", 2},
+                                           ReportCase{"damaged", "Error 242", 2},
+                                           ReportCase{"memory", "Error 7 at pgm-ctr: [0-9]+", 2},
+                                           ReportCase{"column1", "Error 5 at pgm-ctr: 329", 3}),
+                         [](const auto& info) { return std::string(info.param.mode); });
+
+class DeadlySignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(DeadlySignal, GivesTheTerminalBackThenDiesByIt) {
+  PtyProgram p(program(), options());
+  ASSERT_TRUE(at_first_prompt(p));
+  p.send_signal(GetParam());
+  const ExitResult r = p.wait_exit();
+  EXPECT_FALSE(r.exited) << r.describe();
+  EXPECT_EQ(r.signal, GetParam()) << r.describe() << "\n" << p.failure_message();
+  expect_given_back(p, 3, 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DeadlySignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL,
+                                           SIGFPE, SIGABRT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+struct HangupCase {
+  const char* name;
+  bool forward_hangup;  // the shell passes SIGHUP on, or the program only loses its terminal
+};
+// Shown by the test runner instead of the bytes of the case.
+void PrintTo(const HangupCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ClosedTerminal : public ::testing::TestWithParam<HangupCase> {};
+
+TEST_P(ClosedTerminal, Ends) {
+  PtyOptions o = options();
+  o.forward_hangup = GetParam().forward_hangup;
+  PtyProgram p(program(), o);
+  ASSERT_TRUE(at_first_prompt(p));
+  p.close_terminal();
+  const ExitResult r = p.wait_exit();
+  // With the hangup passed on, the signal and the terminal's end race each
+  // other as on a real terminal: the program dies by SIGHUP or, having seen
+  // its terminal go first, ends as a break does. Either way it ends.
+  const bool ended_as_break = r.exited && r.status == 0;
+  if (GetParam().forward_hangup) {
+    EXPECT_TRUE(r.signal == SIGHUP || ended_as_break) << r.describe() << "\n"
+                                                      << p.failure_message();
+  } else {
+    EXPECT_TRUE(ended_as_break) << r.describe() << "\n" << p.failure_message();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hangups, ClosedTerminal,
+                         ::testing::Values(HangupCase{"HangupSignal", true},
+                                           HangupCase{"TerminalGone", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Suspend : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Suspend, GivesBackWhileStoppedAndRepaintsExactlyOnResume) {
+  const bool clear_while_stopped = GetParam();
+  PtyProgram p(program(), options());
+  ASSERT_TRUE(at_first_prompt(p));
+  p.type("Ali");
+  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) { return cursor_shown_at(s, 3, 12); }))
+      << p.failure_message();
+  const ScreenSnapshot before = snapshot(p.screen());
+
+  p.type("\x1a");
+  ASSERT_TRUE(p.wait_stopped()) << p.failure_message();
+  EXPECT_TRUE(termios_equal(p.termios_now(), p.termios_before()))
+      << "while stopped: " << describe(p.termios_now());
+  EXPECT_TRUE(cursor_shown_at(p.screen(), 3, 12)) << dump(p.screen());
+  if (clear_while_stopped) p.screen().feed("\x1b[0m\x1b[H\x1b[2Jshell output\r\n");
+
+  p.send_signal(SIGCONT, true);
+  ASSERT_TRUE(p.wait_continued()) << p.failure_message();
+  ASSERT_TRUE(p.wait_until([&](const VtermScreen& s) {
+    return differences(before, snapshot(s)).empty();
+  })) << differences(before, snapshot(p.screen()))
+      << p.failure_message();
+  const termios raw = p.termios_now();
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u) << "not raw again: " << describe(raw);
+
+  // Still working: the name goes on where it stopped.
+  p.type("ce");
+  EXPECT_TRUE(p.wait_until([](const VtermScreen& s) {
+    return s.row_text(3, 13) == "Name 1: Alice";
+  })) << p.failure_message();
+}
+
+INSTANTIATE_TEST_SUITE_P(Resume, Suspend, ::testing::Values(false, true), [](const auto& info) {
+  return std::string(info.param ? "ScreenClearedWhileStopped" : "ScreenKept");
+});
+
+struct RefusalCase {
+  const char* name;
+  bool stdin_redirected;
+  bool stdout_redirected;
+  const char* term;
+};
+// Shown by the test runner instead of the bytes of the case.
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StartRefused : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(StartRefused, OneLineOnStandardErrorAndStatus1) {
+  const RefusalCase& c = GetParam();
+  PtyOptions o = options();
+  o.stdin_not_terminal = c.stdin_redirected;
+  o.stdout_not_terminal = c.stdout_redirected;
+  o.term = c.term;
+  o.stderr_captured = true;
+  PtyProgram p(program(), o);
+  const ExitResult r = p.wait_exit();
+  EXPECT_TRUE(r.exited && r.status == 1) << r.describe() << "\n" << p.failure_message();
+  const std::string& err = p.captured_stderr();
+  EXPECT_GT(err.size(), 1u);
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: \"" << err << "\"";
+  EXPECT_EQ(p.captured_stdout(), "");
+  EXPECT_EQ(p.screen().log(), "") << "wrote to the terminal";
+  EXPECT_TRUE(termios_equal(p.termios_now(), p.termios_before()))
+      << "settings touched: " << describe(p.termios_now());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, StartRefused,
+    ::testing::Values(RefusalCase{"StdinNotATerminal", true, false, "xterm-256color"},
+                      RefusalCase{"StdoutNotATerminal", false, true, "xterm-256color"},
+                      RefusalCase{"DumbTerminal", false, false, "dumb"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartUp, UnsetTermIsTakenAsAVtTerminal) {
+  PtyOptions o = options();
+  o.term = std::nullopt;
+  PtyProgram p(program(), o);
+  EXPECT_TRUE(at_first_prompt(p));
+}
+
+}  // namespace
+}  // namespace sweet::test
