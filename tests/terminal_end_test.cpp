@@ -249,6 +249,8 @@ TEST_P(Suspend, GivesBackWhileStoppedAndRepaintsExactlyOnResume) {
     return differences(before, snapshot(s)).empty();
   })) << differences(before, snapshot(p.screen()))
       << p.failure_message();
+  // The kept screen matches at once; raw mode comes back with the repaint.
+  ASSERT_TRUE(p.wait_taken_over()) << "not raw again: " << describe(p.termios_now());
   const termios raw = p.termios_now();
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u) << "not raw again: " << describe(raw);
 
