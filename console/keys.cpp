@@ -55,6 +55,26 @@ std::optional<char32_t> decode_utf8(std::string_view bytes) {
   return cp;
 }
 
+// The character a keypad key types, for the SS3 byte it sends in application
+// keypad mode: Enter, the digits and the operators type the same as in
+// numeric mode. Other SS3 keys (PF1-PF4, the cursor keys) have no code.
+std::optional<std::uint8_t> keypad_character(unsigned char byte) {
+  constexpr std::string_view kFromJ = "*+,-./0123456789";  // SS3 j to y
+  if (byte >= 'j' && byte <= 'y') return static_cast<std::uint8_t>(kFromJ[byte - 'j']);
+  switch (byte) {
+    case 'M':
+      return 13;  // Enter
+    case 'I':
+      return 9;  // Tab
+    case 'X':
+      return '=';
+    case ' ':
+      return ' ';
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& out) {
@@ -156,8 +176,17 @@ bool KeyDecoder::step(unsigned char byte, std::vector<Key>& out) {
         finish(no_code(), out);
         return false;
       }
+      if (held() == "\x1bO") {
+        if (const auto code = keypad_character(byte)) {
+          finish(character(*code), out);
+          return true;
+        }
+      }
       hold(byte);
-      if (byte >= 0x40 && byte <= 0x7E) {
+      // rxvt ends its shifted editing and function keys with '$' (ESC [ 7 $);
+      // the program asks the terminal nothing, so no report with a '$'
+      // intermediate arrives, and taking it as final keeps the next key.
+      if ((byte >= 0x40 && byte <= 0x7E) || (byte == '$' && held_[1] == '[')) {
         if (held() == "\x1b[[") {
           state_ = State::linux_function;
         } else if (held() == "\x1b[D" || held() == "\x1bOD") {

@@ -1,6 +1,7 @@
 #pragma once
 // Terminal bytes to keys: UTF-8 to code page 437 codes, Enter, Backspace, a
-// lone Escape, Left arrow, and every other escape sequence or Alt+key as one
+// lone Escape, Left arrow, the keypad's application-mode keys as the
+// characters they type, and every other escape sequence or Alt+key as one
 // key without a character code. Pure: time is given as "the Escape timeout
 // passed with no further byte".
 
