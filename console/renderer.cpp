@@ -191,9 +191,11 @@ void append_region(std::string& out, int bottom) {
 }
 
 // The last terminal row of the scrolling window's part of the band; 0 when
-// the band holds no row of the window.
+// that part is less than two rows: terminals ignore a one-row scroll region,
+// so such a band shows scrolls by redrawing.
 int region_bottom(int top, int rows) {
-  return std::min(rows, kWindowBottom - top + 1);
+  const int bottom = std::min(rows, kWindowBottom - top + 1);
+  return bottom >= 2 ? bottom : 0;
 }
 
 }  // namespace

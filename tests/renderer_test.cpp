@@ -420,6 +420,34 @@ TEST(Renderer, SmallTerminalShowsABandThatFollowsTheCursor) {
   EXPECT_TRUE(shows_model(rig));
 }
 
+// Terminals ignore a scroll region of one row (DECSTBM needs top < bottom),
+// so a line feed there would move the cursor instead of scrolling. A band
+// holding a single row of the window scrolls by redrawing it.
+TEST(Renderer, NoOneRowScrollRegion) {
+  struct Case {
+    const char* name;
+    TerminalSize before, after;
+  };
+  const Case cases[] = {
+      {"one row", {1, 80}, {1, 80}},
+      {"two rows showing rows 24 and 25", {1, 80}, {2, 80}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(ColourMode::palette16, c.before);
+    fill_window(rig);
+    rig.resize(c.after);
+    rig.flush();
+    for (const char* text : {"new", ""}) {
+      rig.screen.line_end();
+      rig.screen.display_text(text);
+      rig.flush();
+      EXPECT_TRUE(shows_model(rig));
+    }
+    EXPECT_EQ(rig.term.log().find("\x1b[1;1r"), std::string::npos);
+  }
+}
+
 TEST(Renderer, ResizeRepaintsEverything) {
   Rig rig(ColourMode::palette16);
   fill_window(rig);
