@@ -25,8 +25,8 @@ ConsoleSession::ConsoleSession(FloatErrors& float_errors)
       renderer_(colour_mode_from_environment(std::getenv("COLORTERM"), std::getenv("NO_COLOR"))) {
   size_ = terminal_.size();
   renderer_.invalidate();
-  terminal_.write_all(renderer_.take_over());
   publish_give_back(renderer_.give_back(screen_, size_));
+  terminal_.write_all(renderer_.take_over());
 }
 
 ConsoleSession::~ConsoleSession() {

@@ -159,6 +159,16 @@ sigset_t wake_signals() noexcept {
 
 SignalEvents take_signal_events() noexcept {
   SignalEvents events{restore.resized != 0, restore.resumed != 0};
+  if (events.resumed) {
+    // The SIGCONT that ended the stop is still pending while it is blocked;
+    // taking it now spares a second repaint at the next key wait.
+    sigset_t cont;
+    sigemptyset(&cont);
+    sigaddset(&cont, SIGCONT);
+    const timespec no_wait{0, 0};
+    while (sigtimedwait(&cont, nullptr, &no_wait) == SIGCONT) {
+    }
+  }
   restore.resized = 0;
   restore.resumed = 0;
   return events;
