@@ -9,9 +9,6 @@
 namespace sweet {
 namespace {
 
-constexpr ErrorNumber kOutOfMemory = 7;
-constexpr ErrorNumber kTextTooLong = 15;
-
 constexpr std::string_view kTallyLetters = "LOVES";
 constexpr int kPassLimit = 24;
 
@@ -40,7 +37,7 @@ void fold_pass(std::string_view digits, std::string& folded, Pos where) {
   try {
     folded.resize(2 * (digits.size() - 1));
   } catch (const std::bad_alloc&) {
-    raise_error(kOutOfMemory, where);
+    raise_error(error_number::out_of_memory, where);
   }
   const char* in = digits.data();
   char* const first = folded.data();
@@ -53,7 +50,7 @@ void fold_pass(std::string_view digits, std::string& folded, Pos where) {
   // The new digit string only grows, so it passes the limit exactly when one
   // of its appends would: that append is error 15.
   const auto length = static_cast<std::size_t>(out - first);
-  if (length > Text::limit) raise_error(kTextTooLong, where);
+  if (length > Text::limit) raise_error(error_number::text_too_long, where);
   folded.resize(length);
 }
 
@@ -63,7 +60,7 @@ Text fold_digits(std::string_view digits) {
   try {
     current.assign(digits);
   } catch (const std::bad_alloc&) {
-    raise_error(kOutOfMemory, at(place::fold_pass));
+    raise_error(error_number::out_of_memory, at(place::fold_pass));
   }
   // The pass counter is tested after it is increased and before the pass.
   for (int pass = 1;; ++pass) {

@@ -13,11 +13,6 @@
 namespace sweet {
 namespace {
 
-constexpr ErrorNumber kBadArgument = 5;
-constexpr ErrorNumber kOverflow = 6;
-constexpr ErrorNumber kOutOfMemory = 7;
-constexpr ErrorNumber kTextTooLong = 15;
-
 // Builds the bytes of a new text; running out of memory on the way is error 7.
 template <typename Build>
 Text make_text(Pos where, Build build) {
@@ -25,7 +20,7 @@ Text make_text(Pos where, Build build) {
     const std::string bytes = build();
     return Text::from(bytes, where);
   } catch (const std::bad_alloc&) {
-    raise_error(kOutOfMemory, where);
+    raise_error(error_number::out_of_memory, where);
   }
 }
 
@@ -139,18 +134,19 @@ std::size_t skip_digits(std::string_view s, std::size_t at) {
 }  // namespace
 
 Text Text::from(std::string_view bytes, Pos where) {
-  if (bytes.size() > limit) raise_error(kTextTooLong, where);
+  if (bytes.size() > limit) raise_error(error_number::text_too_long, where);
   Text text;
   try {
     text.bytes_.assign(bytes);
   } catch (const std::bad_alloc&) {
-    raise_error(kOutOfMemory, where);
+    raise_error(error_number::out_of_memory, where);
   }
   return text;
 }
 
 Text concatenate(const Text& left, const Text& right, Pos where) {
-  if (left.bytes().size() + right.bytes().size() > Text::limit) raise_error(kTextTooLong, where);
+  if (left.bytes().size() + right.bytes().size() > Text::limit)
+    raise_error(error_number::text_too_long, where);
   return make_text(where, [&] {
     std::string joined;
     joined.reserve(left.bytes().size() + right.bytes().size());
@@ -164,7 +160,7 @@ bool text_equal(const Text& a, const Text& b) noexcept {
 }
 
 Text character_at(const Text& text, std::int16_t position, Pos where) {
-  if (position < 1) raise_error(kBadArgument, where);
+  if (position < 1) raise_error(error_number::bad_argument, where);
   const auto index = static_cast<std::size_t>(position - 1);
   if (index >= text.bytes().size()) return Text{};
   return Text::from(text.bytes().substr(index, 1), where);
@@ -183,7 +179,7 @@ Text upper_case_copy(const Text& text, Pos where) {
 }
 
 Text text_from_code(std::int16_t code, Pos where) {
-  if (code < 0 || code > 255) raise_error(kBadArgument, where);
+  if (code < 0 || code > 255) raise_error(error_number::bad_argument, where);
   const char byte = static_cast<char>(code);
   return Text::from(std::string_view(&byte, 1), where);
 }
@@ -196,7 +192,7 @@ Text trim_leading_blanks(const Text& text, Pos where) {
 }
 
 Text number_to_text(double value, int significant_digits, Pos where) {
-  if (!std::isfinite(value)) raise_error(kOverflow, where);
+  if (!std::isfinite(value)) raise_error(error_number::overflow, where);
   return make_text(where, [&] { return format_number(value, significant_digits); });
 }
 

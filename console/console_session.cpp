@@ -12,8 +12,6 @@
 namespace sweet {
 namespace {
 
-constexpr ErrorNumber kOutOfMemory = 7;
-
 [[noreturn]] void end_as_break() {
   throw ProgramEnd{ProgramEnd::Why::broken, 0, Pos::none};
 }
@@ -63,7 +61,7 @@ Text ConsoleSession::line_entry(Pos where) {
   try {
     typed = sweet::line_entry(screen_, *this);
   } catch (const std::bad_alloc&) {
-    raise_error(kOutOfMemory, where);
+    raise_error(error_number::out_of_memory, where);
   }
   return Text::from(typed, where);
 }

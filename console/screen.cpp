@@ -8,7 +8,6 @@ namespace sweet {
 namespace {
 
 constexpr int kWindowBottom = Screen::height - 1;  // H-1, the last row of the scrolling window
-constexpr ErrorNumber kIllegalFunctionCall = 5;
 
 }  // namespace
 
@@ -72,17 +71,17 @@ void Screen::set_colour(std::optional<int> foreground, std::optional<int> backgr
                         std::optional<int> border, Pos where) {
   if (foreground) {
     const int f = *foreground;
-    if (f < 0 || f > 31) raise_error(kIllegalFunctionCall, where);
+    if (f < 0 || f > 31) raise_error(error_number::bad_argument, where);
     attribute_ = static_cast<Attribute>((attribute_ & 0x70) | (f & 0x0F) | (f >= 16 ? 0x80 : 0));
   }
   if (background) {
     const int b = *background;
-    if (b < 0 || b > 15) raise_error(kIllegalFunctionCall, where);
+    if (b < 0 || b > 15) raise_error(error_number::bad_argument, where);
     attribute_ = static_cast<Attribute>((attribute_ & 0x8F) | ((b & 0x07) << 4));
   }
   if (border) {
     const int b = *border;
-    if (b < 0 || b > 15) raise_error(kIllegalFunctionCall, where);
+    if (b < 0 || b > 15) raise_error(error_number::bad_argument, where);
     border_ = b;
   }
 }

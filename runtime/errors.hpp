@@ -9,6 +9,14 @@ namespace sweet {
 // 1 to 255; the report shows the number only.
 using ErrorNumber = unsigned;
 
+// The error numbers the program's own operations raise.
+namespace error_number {
+inline constexpr ErrorNumber bad_argument = 5;  // a code, position or colour out of range
+inline constexpr ErrorNumber overflow = 6;
+inline constexpr ErrorNumber out_of_memory = 7;
+inline constexpr ErrorNumber text_too_long = 15;
+}  // namespace error_number
+
 // A place in the program that invokes an operation which can fail. Each such
 // place has its own positive number, shown in the error report.
 enum class Pos : std::uint16_t { none = 0 };

@@ -17,7 +17,6 @@
 namespace sweet {
 namespace {
 
-constexpr ErrorNumber kOutOfMemory = 7;
 constexpr Attribute kReportAttribute = 7;  // light grey on black
 
 void complain(std::string_view problem) {
@@ -43,7 +42,7 @@ ProgramEnd run_body(ProgramBody body, ConsoleSession& session, FloatErrors& floa
   } catch (const ProgramEnd& end) {
     return end;
   } catch (const std::bad_alloc&) {
-    return ProgramEnd{ProgramEnd::Why::error, kOutOfMemory, Pos::none};
+    return ProgramEnd{ProgramEnd::Why::error, error_number::out_of_memory, Pos::none};
   }
 }
 
