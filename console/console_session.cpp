@@ -119,15 +119,28 @@ void ConsoleSession::read_keys() {
 }
 
 void ConsoleSession::apply_signal_events() {
+  // A stop asked for by Ctrl+Z is carried out here, between two updates. At
+  // the end it is left pending: SignalHandlers lets it take its course after
+  // the terminal is given back.
+  const bool stopped = !finished_ && take_stop_request();
+  if (stopped) stop();
   const SignalEvents events = take_signal_events();
-  if (events.resumed) {
+  const bool resumed = stopped || events.resumed;
+  if (resumed) {
     terminal_.take_raw_mode_again();
     terminal_.write_all(renderer_.take_over());
   }
-  if (events.resumed || events.resized) {
+  if (resumed || events.resized) {
     size_ = terminal_.size();
     renderer_.invalidate();
   }
+}
+
+void ConsoleSession::stop() noexcept {
+  // The last update is written whole, so the published bytes fit the screen.
+  terminal_.write_all(published_give_back());
+  terminal_.give_back_for_stop();
+  stop_until_continued();
 }
 
 void ConsoleSession::flush() {

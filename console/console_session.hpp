@@ -51,7 +51,10 @@ class ConsoleSession final : public ConsoleOps, public KeySource {
   // One write brings the terminal up to date (a full repaint after a resize
   // or resume); then the give-back bytes for the signal handlers follow it.
   void flush();
+  // Acts on what the signal handlers recorded: a stop, a resume, a size change.
   void apply_signal_events();
+  // Ctrl+Z: gives the terminal back and stops until continued.
+  void stop() noexcept;
   // Waits for input once and decodes what arrived (or the Escape timeout).
   void read_keys();
 

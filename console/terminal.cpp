@@ -1,10 +1,10 @@
 #include "console/terminal.hpp"
 
-#include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -45,12 +45,17 @@ TerminalSize size_or_default(int rows, int columns) {
 }
 
 Terminal::Terminal() : input_fd_(STDIN_FILENO), output_fd_(STDOUT_FILENO) {
-  if (tcgetattr(input_fd_, &saved_) != 0) {
+  // POSIX names no EINTR for tcgetattr; a retry costs nothing should one come.
+  int got;
+  do {
+    got = tcgetattr(input_fd_, &saved_);
+  } while (got != 0 && errno == EINTR);
+  if (got != 0) {
     throw std::system_error(errno, std::generic_category(), "reading the terminal's settings");
   }
   raw_ = raw_settings(saved_);
   arm_terminal_restore(input_fd_, output_fd_, saved_);
-  if (tcsetattr(input_fd_, TCSADRAIN, &raw_) != 0) {
+  if (set_terminal_settings(input_fd_, TCSADRAIN, raw_) != 0) {
     const int error = errno;
     disarm_terminal_restore();
     throw std::system_error(error, std::generic_category(), "setting the terminal's settings");
@@ -71,10 +76,15 @@ void Terminal::write_all(std::string_view bytes) noexcept {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Someone made the terminal non-blocking: wait until it takes more.
-      pollfd out{output_fd_, POLLOUT, 0};
-      if (poll(&out, 1, -1) < 0 && errno != EINTR) output_failed_ = true;
-      if (out.revents & (POLLERR | POLLHUP | POLLNVAL)) output_failed_ = true;
+      // Someone made the terminal non-blocking: wait until it takes more
+      // (select, as the key wait does: see there). A hangup shows as
+      // writable, and the next write reports it.
+      fd_set out;
+      FD_ZERO(&out);
+      FD_SET(output_fd_, &out);
+      if (select(output_fd_ + 1, nullptr, &out, nullptr, nullptr) < 0 && errno != EINTR) {
+        output_failed_ = true;
+      }
     } else {
       output_failed_ = true;  // hung up or broken: never retry
     }
@@ -89,30 +99,30 @@ TerminalSize Terminal::size() const noexcept {
 }
 
 Terminal::Wait Terminal::wait_for_input(int timeout_ms) noexcept {
-  // The wake-up signals are held off from the check of their events until
-  // ppoll lets them in atomically: one that arrives in between still ends the wait.
-  const sigset_t wake = wake_signals();
-  sigset_t outside;
-  sigprocmask(SIG_BLOCK, &wake, &outside);
-  if (signal_event_pending()) {
-    sigprocmask(SIG_SETMASK, &outside, nullptr);
-    return Wait::interrupted;
-  }
-  sigset_t during = outside;
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (sigismember(&wake, sig) == 1) sigdelset(&during, sig);
-  }
-  timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1'000'000L};
-  pollfd in{input_fd_, POLLIN, 0};
-  const int ready = ppoll(&in, 1, timeout_ms < 0 ? nullptr : &limit, &during);
-  const int error = errno;
-  sigprocmask(SIG_SETMASK, &outside, nullptr);
+  // The wake-up pipe is drained before the flags are looked at: a signal that
+  // arrives after the look has left a byte in it, which ends the wait at once.
+  drain_wake_ups();
+  if (signal_event_pending()) return Wait::interrupted;
 
-  if (ready < 0) return error == EINTR || error == EAGAIN ? Wait::interrupted : Wait::ended;
+  // select rather than poll: macOS documents that its poll does not support
+  // devices, terminals among them. Both descriptors are below FD_SETSIZE:
+  // the terminal is standard input, and SignalHandlers refuses a pipe beyond it.
+  const int wake = wake_descriptor();
+  fd_set in;
+  FD_ZERO(&in);
+  FD_SET(input_fd_, &in);
+  if (wake >= 0) FD_SET(wake, &in);
+  timeval limit{timeout_ms / 1000, static_cast<suseconds_t>(timeout_ms % 1000) * 1000};
+  const int ready =
+      select(std::max(input_fd_, wake) + 1, &in, nullptr, nullptr, timeout_ms < 0 ? nullptr : &limit);
+
+  if (ready < 0) return errno == EINTR || errno == EAGAIN ? Wait::interrupted : Wait::ended;
   if (ready == 0) return Wait::timed_out;
-  if (in.revents & POLLIN) return Wait::input;
-  // Hung up with nothing left to read, or the descriptor is no terminal any more.
-  return Wait::ended;
+  // Events first, as a signal would have been taken before the input: a stop
+  // with keys typed ahead stops before they are read, and they wait for the resume.
+  if (wake >= 0 && FD_ISSET(wake, &in)) return Wait::interrupted;
+  // Readable also after a hangup: the read then reports the end of input.
+  return Wait::input;
 }
 
 std::optional<std::string_view> Terminal::read_input() noexcept {
@@ -126,13 +136,20 @@ std::optional<std::string_view> Terminal::read_input() noexcept {
 
 void Terminal::take_raw_mode_again() noexcept {
   if (!taken_) return;
-  tcsetattr(input_fd_, TCSADRAIN, &raw_);
+  rearm_terminal_restore();
+  set_terminal_settings(input_fd_, TCSADRAIN, raw_);
+}
+
+void Terminal::give_back_for_stop() noexcept {
+  if (!taken_) return;
+  set_terminal_settings(input_fd_, TCSADRAIN, saved_);
+  disarm_terminal_restore();
 }
 
 void Terminal::give_back() noexcept {
   if (!taken_) return;
   taken_ = false;
-  tcsetattr(input_fd_, TCSADRAIN, &saved_);
+  set_terminal_settings(input_fd_, TCSADRAIN, saved_);
   disarm_terminal_restore();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The POSIX binding of the console: the start-up check, raw mode on standard
 // input, writing to standard output, the size, the key wait and giving the
-// terminal's settings back.
+// terminal's settings back. Every change of the settings is tried again when
+// a signal interrupts it (EINTR).
 
 #include <termios.h>
 
@@ -46,14 +47,19 @@ class Terminal {
   TerminalSize size() const noexcept;
 
   enum class Wait { input, timed_out, interrupted, ended };
-  // Waits for input for at most `timeout_ms` (negative: no limit). Returns
-  // `interrupted` at once when a signal event is pending and whenever one
-  // arrives during the wait; `ended` when the terminal hung up.
+  // Waits for input for at most `timeout_ms` (negative: no limit), and for the
+  // signal handlers' wake-up pipe. Returns `interrupted` at once when a signal
+  // event is pending and whenever one arrives during the wait; `input` also
+  // when the terminal hung up (the read then reports the end); `ended` when
+  // the wait itself fails.
   Wait wait_for_input(int timeout_ms) noexcept;
   // What arrived: empty when nothing could be read this time; nullopt at end
   // of input or on an error of the terminal.
   std::optional<std::string_view> read_input() noexcept;
 
+  // Before a stop: the settings found at start, and the signal handlers
+  // leave the terminal alone until take_raw_mode_again.
+  void give_back_for_stop() noexcept;
   // After a stop: the raw settings again.
   void take_raw_mode_again() noexcept;
   // The settings found at start, exactly; the signal handlers then leave the

@@ -1,5 +1,7 @@
 #include "console/terminal_signals.hpp"
 
+#include <fcntl.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <system_error>
 
 #include "runtime/break_flag.hpp"
 
@@ -15,9 +18,12 @@ namespace {
 
 constexpr std::size_t kGiveBackMax = 512;
 
+static_assert(std::atomic<bool>::is_always_lock_free, "the flags are set from signal handlers");
+
 // Global because a signal handler can reach nothing else: everything needed to
-// give the terminal back from inside a handler, and the flags the handlers
-// leave for the program's flow. Handlers use only async-signal-safe calls on it.
+// give the terminal back from inside a handler, the flags the handlers leave
+// for the program's flow and the pipe that wakes its key wait. Handlers use
+// only async-signal-safe calls on it.
 struct RestoreData {
   volatile std::sig_atomic_t armed = 0;
   int input_fd = -1;
@@ -29,15 +35,20 @@ struct RestoreData {
   std::size_t length[2] = {0, 0};
   volatile std::sig_atomic_t published = 0;
   volatile std::sig_atomic_t output_in_progress = 0;
-  volatile std::sig_atomic_t resized = 0;
-  volatile std::sig_atomic_t resumed = 0;
+  // Set by the handlers, taken by the flow with exchange.
+  std::atomic<bool> resized{false};
+  std::atomic<bool> resumed{false};
+  std::atomic<bool> stop_requested{false};
+  // The self-pipe, both ends non-blocking and close-on-exec; -1 without handlers.
+  volatile std::sig_atomic_t wake_read = -1;
+  volatile std::sig_atomic_t wake_write = -1;
 };
 RestoreData restore;
 
 constexpr int kHandled[] = {SIGINT,  SIGTSTP, SIGCONT, SIGWINCH, SIGTERM, SIGHUP,
                             SIGQUIT, SIGSEGV, SIGBUS,  SIGILL,   SIGFPE,  SIGABRT};
-// Let in only during the key wait.
-constexpr int kDeferred[] = {SIGTSTP, SIGCONT, SIGWINCH};
+// Only flag an event and wake the key wait.
+constexpr int kWakeUp[] = {SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
 
 sigset_t set_of(const int* first, const int* last) noexcept {
   sigset_t set;
@@ -72,7 +83,21 @@ void give_back_from_handler() noexcept {
   std::atomic_signal_fence(std::memory_order_acquire);
   const int i = restore.published;
   write_from_handler(restore.output_fd, restore.give_back[i], restore.length[i]);
-  tcsetattr(restore.input_fd, TCSANOW, &restore.saved);
+  set_terminal_settings(restore.input_fd, TCSANOW, restore.saved);
+}
+
+// After the flag is set: one byte in the pipe ends the key wait. A full pipe
+// refuses it (EAGAIN) and is left so: one byte pending wakes the wait as well
+// as many would, and the flags say what happened.
+void wake_the_wait() noexcept {
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the flag before the byte
+  const int fd = restore.wake_write;
+  if (fd < 0) return;
+  const int saved_errno = errno;
+  const char byte = 0;
+  while (write(fd, &byte, 1) < 0 && errno == EINTR) {
+  }
+  errno = saved_errno;
 }
 
 void set_disposition(int sig, void (*handler)(int)) noexcept {
@@ -92,25 +117,24 @@ void unblock(int sig) noexcept {
 
 void on_interrupt(int) {
   request_break();
+  wake_the_wait();
 }
 
 void on_resize(int) {
-  restore.resized = 1;
+  restore.resized.store(true, std::memory_order_relaxed);
+  wake_the_wait();
 }
 
 void on_continue(int) {
-  restore.resumed = 1;
+  restore.resumed.store(true, std::memory_order_relaxed);
+  wake_the_wait();
 }
 
-void on_stop(int sig) {
-  const int saved_errno = errno;
-  give_back_from_handler();
-  set_disposition(sig, SIG_DFL);
-  unblock(sig);
-  raise(sig);  // stops here until continued
-  set_disposition(sig, on_stop);
-  restore.resumed = 1;
-  errno = saved_errno;
+// Ctrl+Z only asks: the flow stops the process at its next key wait, between
+// two updates (stop_until_continued).
+void on_stop(int) {
+  restore.stop_requested.store(true, std::memory_order_relaxed);
+  wake_the_wait();
 }
 
 // Terminating and crash signals: give the terminal back, then die by the same
@@ -123,10 +147,38 @@ void on_fatal(int sig) {
   raise(sig);
 }
 
+void close_pipe(int read_end, int write_end) noexcept {
+  if (read_end >= 0) close(read_end);
+  if (write_end >= 0) close(write_end);
+}
+
+bool make_nonblocking_and_cloexec(int fd) noexcept {
+  const int status = fcntl(fd, F_GETFL);
+  const int descriptor = fcntl(fd, F_GETFD);
+  return status != -1 && descriptor != -1 && fcntl(fd, F_SETFL, status | O_NONBLOCK) != -1 &&
+         fcntl(fd, F_SETFD, descriptor | FD_CLOEXEC) != -1;
+}
+
 }  // namespace
 
 SignalHandlers::SignalHandlers() {
   static_assert(std::size(kHandled) == kCount);
+  // The pipe first, so a failure leaves nothing installed. pipe() and fcntl
+  // rather than pipe2, which POSIX.1-2008 does not have.
+  int ends[2];
+  if (pipe(ends) != 0) {
+    throw std::system_error(errno, std::generic_category(), "making the wake-up pipe");
+  }
+  // The key wait uses select(), which takes descriptors below FD_SETSIZE only.
+  if (!make_nonblocking_and_cloexec(ends[0]) || !make_nonblocking_and_cloexec(ends[1]) ||
+      ends[0] >= FD_SETSIZE) {
+    const int error = ends[0] >= FD_SETSIZE ? EMFILE : errno;
+    close_pipe(ends[0], ends[1]);
+    throw std::system_error(error, std::generic_category(), "making the wake-up pipe");
+  }
+  restore.wake_read = ends[0];
+  restore.wake_write = ends[1];
+
   for (int i = 0; i < kCount; ++i) {
     const int sig = kHandled[i];
     void (*handler)(int) = on_fatal;
@@ -140,42 +192,80 @@ SignalHandlers::SignalHandlers() {
     action.sa_flags = SA_RESTART;
     sigaction(sig, &action, &previous_[i]);
   }
-  const sigset_t deferred = set_of(std::begin(kDeferred), std::end(kDeferred));
-  sigprocmask(SIG_BLOCK, &deferred, &previous_mask_);
+  // Nothing is blocked outside the key wait any more: the wake-up handlers
+  // only set a flag and write a byte, so they may interrupt an update at any
+  // moment (writes go on after EINTR, and SA_RESTART restarts most calls), and
+  // the flow acts on the flags only between updates. A mask inherited from the
+  // parent that holds any of them off is lifted for the run.
+  const sigset_t wake_up = set_of(std::begin(kWakeUp), std::end(kWakeUp));
+  sigprocmask(SIG_UNBLOCK, &wake_up, &previous_mask_);
 }
 
 SignalHandlers::~SignalHandlers() {
-  // The handlers first: a stop still pending then takes its ordinary course
-  // once the mask lets it in, with the terminal already given back.
   for (int i = 0; i < kCount; ++i) sigaction(kHandled[i], &previous_[i], nullptr);
+  const int read_end = restore.wake_read;
+  const int write_end = restore.wake_write;
+  restore.wake_read = -1;
+  restore.wake_write = -1;
+  close_pipe(read_end, write_end);
   sigprocmask(SIG_SETMASK, &previous_mask_, nullptr);
+  // A Ctrl+Z that came too late for the last key wait: the terminal is given
+  // back already, so the stop now takes its ordinary course.
+  if (restore.stop_requested.exchange(false, std::memory_order_relaxed)) raise(SIGTSTP);
 }
 
-sigset_t wake_signals() noexcept {
-  sigset_t set = set_of(std::begin(kDeferred), std::end(kDeferred));
-  sigaddset(&set, SIGINT);
-  return set;
+int wake_descriptor() noexcept {
+  return restore.wake_read;
+}
+
+void drain_wake_ups() noexcept {
+  const int fd = restore.wake_read;
+  if (fd < 0) return;
+  char bytes[64];
+  for (;;) {
+    const ssize_t n = read(fd, bytes, sizeof bytes);
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    break;  // EAGAIN: empty
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the drain before the flags are read
 }
 
 SignalEvents take_signal_events() noexcept {
-  SignalEvents events{restore.resized != 0, restore.resumed != 0};
-  if (events.resumed) {
-    // The SIGCONT that ended the stop is still pending while it is blocked;
-    // taking it now spares a second repaint at the next key wait.
-    sigset_t cont;
-    sigemptyset(&cont);
-    sigaddset(&cont, SIGCONT);
-    const timespec no_wait{0, 0};
-    while (sigtimedwait(&cont, nullptr, &no_wait) == SIGCONT) {
-    }
-  }
-  restore.resized = 0;
-  restore.resumed = 0;
+  SignalEvents events;
+  events.resized = restore.resized.exchange(false, std::memory_order_relaxed);
+  events.resumed = restore.resumed.exchange(false, std::memory_order_relaxed);
   return events;
 }
 
+bool take_stop_request() noexcept {
+  return restore.stop_requested.exchange(false, std::memory_order_relaxed);
+}
+
 bool signal_event_pending() noexcept {
-  return break_requested() || restore.resized != 0 || restore.resumed != 0;
+  return break_requested() || restore.resized.load(std::memory_order_relaxed) ||
+         restore.resumed.load(std::memory_order_relaxed) ||
+         restore.stop_requested.load(std::memory_order_relaxed);
+}
+
+void stop_until_continued() noexcept {
+  // SIGTSTP's own default action, so the shell sees the job stopped by it; in
+  // an orphaned process group that action is to do nothing, and then so do we.
+  set_disposition(SIGTSTP, SIG_DFL);
+  unblock(SIGTSTP);
+  raise(SIGTSTP);  // stops here until continued
+  set_disposition(SIGTSTP, on_stop);
+  // The SIGCONT that ended the stop has run its handler by now: that resume
+  // is the caller's, not one more for the next key wait.
+  restore.resumed.store(false, std::memory_order_relaxed);
+}
+
+int set_terminal_settings(int fd, int when, const termios& settings) noexcept {
+  int result;
+  do {
+    result = tcsetattr(fd, when, &settings);
+  } while (result != 0 && errno == EINTR);
+  return result;
 }
 
 void arm_terminal_restore(int input_fd, int output_fd, const termios& saved) noexcept {
@@ -188,6 +278,10 @@ void arm_terminal_restore(int input_fd, int output_fd, const termios& saved) noe
 
 void disarm_terminal_restore() noexcept {
   restore.armed = 0;
+}
+
+void rearm_terminal_restore() noexcept {
+  if (restore.input_fd >= 0) restore.armed = 1;
 }
 
 void publish_give_back(std::string_view bytes) noexcept {

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -34,6 +41,31 @@ PtyOptions options() {
 
 std::vector<std::string> program() {
   return {SWEET_PROGRAM};
+}
+
+// For test names (sigabbrev_np is glibc's alone).
+std::string signal_name(int sig) {
+  switch (sig) {
+    case SIGTERM: return "TERM";
+    case SIGHUP: return "HUP";
+    case SIGQUIT: return "QUIT";
+    case SIGSEGV: return "SEGV";
+    case SIGBUS: return "BUS";
+    case SIGILL: return "ILL";
+    case SIGFPE: return "FPE";
+    case SIGABRT: return "ABRT";
+    default: return "SIG" + std::to_string(sig);
+  }
+}
+
+// Full repaints in the output from `from` on: each one erases the whole screen first.
+int repaints_since(const VtermScreen& s, std::size_t from) {
+  int count = 0;
+  for (std::size_t at = s.log().find("\x1b[2J", from); at != std::string::npos;
+       at = s.log().find("\x1b[2J", at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 bool cursor_shown_at(const VtermScreen& s, int row, int column) {
@@ -188,7 +220,7 @@ TEST_P(DeadlySignal, GivesTheTerminalBackThenDiesByIt) {
 INSTANTIATE_TEST_SUITE_P(Signals, DeadlySignal,
                          ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL,
                                            SIGFPE, SIGABRT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& info) { return signal_name(info.param); });
 
 struct HangupCase {
   const char* name;
@@ -243,6 +275,7 @@ TEST_P(Suspend, GivesBackWhileStoppedAndRepaintsExactlyOnResume) {
   EXPECT_TRUE(cursor_shown_at(p.screen(), 3, 12)) << dump(p.screen());
   if (clear_while_stopped) p.screen().feed("\x1b[0m\x1b[H\x1b[2Jshell output\r\n");
 
+  const std::size_t resumed_at = p.screen().log().size();
   p.send_signal(SIGCONT, true);
   ASSERT_TRUE(p.wait_continued()) << p.failure_message();
   ASSERT_TRUE(p.wait_until([&](const VtermScreen& s) {
@@ -259,11 +292,186 @@ TEST_P(Suspend, GivesBackWhileStoppedAndRepaintsExactlyOnResume) {
   EXPECT_TRUE(p.wait_until([](const VtermScreen& s) {
     return s.row_text(3, 13) == "Name 1: Alice";
   })) << p.failure_message();
+  EXPECT_EQ(repaints_since(p.screen(), resumed_at), 1) << dump(p.screen());
+}
+
+// Stopped and continued from outside (kill -STOP, kill -CONT), with the
+// settings changed meanwhile as a shell may: raw mode is taken again and the
+// screen repainted once.
+TEST(ExternalStop, ContinuedTakesRawModeAgainAndRepaintsOnce) {
+  PtyProgram p(program(), options());
+  ASSERT_TRUE(at_first_prompt(p));
+  p.type("Ali");
+  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) { return cursor_shown_at(s, 3, 12); }))
+      << p.failure_message();
+  const ScreenSnapshot before = snapshot(p.screen());
+
+  p.send_signal(SIGSTOP);
+  ASSERT_TRUE(p.wait_stopped()) << p.failure_message();
+  p.set_termios(p.termios_before());
+  p.screen().feed("\x1b[0m\x1b[H\x1b[2Jshell output\r\n");
+  const std::size_t resumed_at = p.screen().log().size();
+  p.send_signal(SIGCONT);
+  ASSERT_TRUE(p.wait_continued()) << p.failure_message();
+  ASSERT_TRUE(p.wait_until([&](const VtermScreen& s) {
+    return differences(before, snapshot(s)).empty();
+  })) << differences(before, snapshot(p.screen()))
+      << p.failure_message();
+  ASSERT_TRUE(p.wait_taken_over()) << "not raw again: " << describe(p.termios_now());
+
+  p.type("ce");
+  EXPECT_TRUE(p.wait_until([](const VtermScreen& s) {
+    return s.row_text(3, 13) == "Name 1: Alice";
+  })) << p.failure_message();
+  EXPECT_EQ(repaints_since(p.screen(), resumed_at), 1) << dump(p.screen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Resume, Suspend, ::testing::Values(false, true), [](const auto& info) {
   return std::string(info.param ? "ScreenClearedWhileStopped" : "ScreenKept");
 });
+
+// Every end path again with tcsetattr interrupted (EINTR) at the first
+// attempt of each call, by the interposer tests/support/tcsetattr_eintr.cpp:
+// a call site that does not try again leaves the terminal not taken (the
+// program ends at once) or not given back (the settings differ afterwards).
+class InterruptedSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
+                       "/sweet-tcsetattr-XXXXXX";
+    const int fd = mkstemp(path.data());
+    ASSERT_GE(fd, 0) << "mkstemp: " << std::strerror(errno);
+    close(fd);
+    log_path_ = path;
+  }
+  void TearDown() override {
+    if (!log_path_.empty()) unlink(log_path_.c_str());
+  }
+
+  PtyOptions interrupted() const {
+    PtyOptions o = options();
+    // AddressSanitizer wants to come first among the loaded libraries; the
+    // interposer must come first to be seen. An allocation that cannot be
+    // satisfied fails with std::bad_alloc (the "memory" error report).
+    o.extra_environment = {{"LD_PRELOAD", SWEET_TCSETATTR_EINTR},
+                           {"SWEET_TCSETATTR_LOG", log_path_},
+                           {"ASAN_OPTIONS", "verify_asan_link_order=0:allocator_may_return_null=1"}};
+    return o;
+  }
+
+  // One byte per attempt: 'F' interrupted by the interposer, '+' or '-' passed on.
+  std::string attempts() const {
+    std::ifstream in(log_path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The interposer was there and interrupted at least `calls` calls.
+  void expect_interrupted_calls(std::size_t calls) const {
+    const std::string log = attempts();
+    EXPECT_GE(static_cast<std::size_t>(std::count(log.begin(), log.end(), 'F')), calls)
+        << "attempts: \"" << log << "\"";
+  }
+
+  std::string log_path_;
+};
+
+TEST_F(InterruptedSettings, PlaysThenBothNamesEmpty) {
+  PtyProgram p(program(), interrupted());
+  ASSERT_TRUE(at_first_prompt(p));
+  p.type("Alice\rBob\r");
+  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) {
+    return s.row_text(6, 17) == "Alice & Bob : 54%" && cursor_shown_at(s, 8, 9);
+  })) << p.failure_message();
+  p.type("\r\r");
+  const ExitResult r = p.wait_exit();
+  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
+  expect_given_back(p, 10, 1);
+  expect_interrupted_calls(2);
+}
+
+TEST_F(InterruptedSettings, CtrlC) {
+  PtyProgram p(program(), interrupted());
+  ASSERT_TRUE(at_first_prompt(p));
+  p.type("Ali");
+  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) { return cursor_shown_at(s, 3, 12); }))
+      << p.failure_message();
+  p.type("\x03");
+  const ExitResult r = p.wait_exit();
+  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
+  expect_given_back(p, 3, 12);
+  expect_interrupted_calls(2);
+}
+
+TEST_F(InterruptedSettings, ErrorReport) {
+  PtyProgram p({SWEET_ERROR_PROGRAM, "colour"}, interrupted());
+  const ExitResult r = p.wait_exit();
+  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
+  EXPECT_EQ(p.screen().row_text(2, 23), "Error 5 at pgm-ctr: 329");
+  expect_given_back(p, 2, 24);
+  expect_interrupted_calls(2);
+}
+
+class InterruptedSettingsDeadlySignal : public InterruptedSettings,
+                                        public ::testing::WithParamInterface<int> {};
+
+TEST_P(InterruptedSettingsDeadlySignal, GivesTheTerminalBackThenDiesByIt) {
+  PtyProgram p(program(), interrupted());
+  ASSERT_TRUE(at_first_prompt(p));
+  p.send_signal(GetParam());
+  const ExitResult r = p.wait_exit();
+  EXPECT_FALSE(r.exited) << r.describe();
+  EXPECT_EQ(r.signal, GetParam()) << r.describe() << "\n" << p.failure_message();
+  expect_given_back(p, 3, 9);
+  expect_interrupted_calls(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSettingsDeadlySignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV),
+                         [](const auto& info) { return signal_name(info.param); });
+
+// The terminal goes away: nothing to give back to, but the program still ends.
+TEST_F(InterruptedSettings, TerminalGone) {
+  PtyOptions o = interrupted();
+  o.forward_hangup = false;
+  PtyProgram p(program(), o);
+  ASSERT_TRUE(at_first_prompt(p));
+  p.close_terminal();
+  const ExitResult r = p.wait_exit();
+  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
+}
+
+// Ctrl+Z gives back, fg takes again; then Ctrl+C gives back for good.
+TEST_F(InterruptedSettings, SuspendAndResume) {
+  PtyProgram p(program(), interrupted());
+  ASSERT_TRUE(at_first_prompt(p));
+  p.type("Ali");
+  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) { return cursor_shown_at(s, 3, 12); }))
+      << p.failure_message();
+  const ScreenSnapshot before = snapshot(p.screen());
+
+  p.type("\x1a");
+  ASSERT_TRUE(p.wait_stopped()) << p.failure_message();
+  EXPECT_TRUE(termios_equal(p.termios_now(), p.termios_before()))
+      << "while stopped: " << describe(p.termios_now());
+
+  p.send_signal(SIGCONT, true);
+  ASSERT_TRUE(p.wait_continued()) << p.failure_message();
+  ASSERT_TRUE(p.wait_until([&](const VtermScreen& s) {
+    return differences(before, snapshot(s)).empty();
+  })) << differences(before, snapshot(p.screen()))
+      << p.failure_message();
+  ASSERT_TRUE(p.wait_taken_over()) << "not raw again: " << describe(p.termios_now());
+  p.type("ce");
+  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) {
+    return s.row_text(3, 13) == "Name 1: Alice";
+  })) << p.failure_message();
+
+  p.type("\x03");
+  const ExitResult r = p.wait_exit();
+  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
+  expect_given_back(p, 3, 14);
+  expect_interrupted_calls(4);
+}
 
 struct RefusalCase {
   const char* name;

@@ -693,6 +693,12 @@ termios PtyProgram::termios_now() const {
   return t;
 }
 
+void PtyProgram::set_termios(const termios& settings) {
+  if (master_ < 0 || tcsetattr(master_, TCSANOW, &settings) != 0) {
+    throw std::runtime_error(system_error("setting the terminal's settings"));
+  }
+}
+
 void PtyProgram::close_terminal() {
   drain_available();
   if (master_ >= 0) close(master_);

@@ -126,6 +126,8 @@ class PtyProgram {
   // The terminal's settings now, and as they were just before the program started.
   termios termios_now() const;
   const termios& termios_before() const { return termios_before_; }
+  // Changes the terminal's settings, as a shell may while the program is stopped.
+  void set_termios(const termios& settings);
 
   // Closes the terminal's controlling side: the terminal hangs up.
   void close_terminal();
