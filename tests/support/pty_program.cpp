@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -63,13 +65,22 @@ void forward_hangup(int) {
   if (job_group > 0) kill(-job_group, SIGHUP);
 }
 
+// Ends this process when its parent ends, so no stand-in shell or program
+// outlives a test process that was killed (Linux only; elsewhere
+// ~PtyProgram's kill is all there is).
+void die_with_parent() {
+#ifdef __linux__
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+}
+
 void reset_signals_for_exec() {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
-  }
+  // Above every system's signal numbers; sigaction refuses the ones that do
+  // not exist (and SIGKILL, SIGSTOP) with EINVAL.
+  for (int sig = 1; sig < 128; ++sig) sigaction(sig, &dfl, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -113,7 +124,7 @@ struct ChildSetup {
 [[noreturn]] void run_program_child(const ChildSetup& s) {
   setpgid(0, 0);
   tcsetpgrp(s.slave, getpid());  // SIGTTOU is still ignored here
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  die_with_parent();
   reset_signals_for_exec();
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
@@ -122,8 +133,10 @@ struct ChildSetup {
   dup2(in, 0);
   dup2(s.out_write >= 0 ? s.out_write : s.slave, 1);
   dup2(s.err_write >= 0 ? s.err_write : s.slave, 2);
-  // Only the standard streams and the (close-on-exec) report pipe survive.
-  close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  // Only the standard streams survive: the stand-in shell kept nothing else
+  // open but these and the close-on-exec pipes.
+  if (s.slave > 2) close(s.slave);
+  if (in > 2 && in != s.slave) close(in);
   execve(s.argv_ptrs[0], s.argv_ptrs.data(), s.env_ptrs.data());
   Report r;
   r.kind = Report::exec_failed;
@@ -133,8 +146,10 @@ struct ChildSetup {
 }
 
 // Closes every descriptor from 3 up except the given ones (-1 entries are
-// ignored), so no other terminal of the test process is held open by this one's job.
+// ignored), so no other terminal of the test process is held open by this
+// one's job.
 void close_all_but(std::array<int, 4> keep) {
+#if defined(__linux__) && defined(_GNU_SOURCE)
   std::sort(keep.begin(), keep.end());
   unsigned from = 3;
   for (const int fd : keep) {
@@ -143,10 +158,26 @@ void close_all_but(std::array<int, 4> keep) {
     from = static_cast<unsigned>(fd) + 1;
   }
   close_range(from, ~0U, 0);
+#else
+  // One close per possible descriptor where close_range may be missing.
+  long limit = sysconf(_SC_OPEN_MAX);
+  if (limit < 0 || limit > 65536) limit = 65536;
+  for (int fd = 3; fd < limit; ++fd) {
+    if (std::find(keep.begin(), keep.end(), fd) == keep.end()) close(fd);
+  }
+#endif
+}
+
+// A pipe whose ends are closed on exec (pipe2 is not everywhere).
+int cloexec_pipe(int ends[2]) {
+  if (pipe(ends) != 0) return -1;
+  fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+  fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+  return 0;
 }
 
 [[noreturn]] void run_stand_in_shell(const ChildSetup& s, pid_t test_process) {
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  die_with_parent();
   if (getppid() != test_process) _exit(1);
   close_all_but({s.slave, s.report, s.out_write, s.err_write});
   setsid();
@@ -327,7 +358,10 @@ std::string dump(const VtermScreen& screen) {
 
 bool termios_equal(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && a.c_line == b.c_line &&
+         a.c_lflag == b.c_lflag &&
+#ifdef __linux__
+         a.c_line == b.c_line &&  // Linux's line discipline; no such field elsewhere
+#endif
          std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc)) &&
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
@@ -347,11 +381,20 @@ PtyProgram::PtyProgram(std::vector<std::string> argv, PtyOptions options)
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options_.rows);
   size.ws_col = static_cast<unsigned short>(options_.columns);
-  int slave = -1;
-  if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
-    throw std::runtime_error(system_error("openpty"));
-  }
+  master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master_ < 0) throw std::runtime_error(system_error("posix_openpt"));
   fcntl(master_, F_SETFD, FD_CLOEXEC);
+  if (grantpt(master_) != 0 || unlockpt(master_) != 0) {
+    throw std::runtime_error(system_error("grantpt/unlockpt"));
+  }
+  const char* slave_name = ptsname(master_);
+  if (slave_name == nullptr) throw std::runtime_error(system_error("ptsname"));
+  const int slave = open(slave_name, O_RDWR | O_NOCTTY);
+  if (slave < 0) throw std::runtime_error(system_error("opening the terminal"));
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) {
+    close(slave);
+    throw std::runtime_error(system_error("TIOCSWINSZ"));
+  }
   if (options_.initial_settings) {
     termios t{};
     tcgetattr(slave, &t);
@@ -377,15 +420,15 @@ PtyProgram::PtyProgram(std::vector<std::string> argv, PtyOptions options)
   setup.forward_hangup = options_.forward_hangup;
 
   int report_pipe[2];
-  if (pipe2(report_pipe, O_CLOEXEC) != 0) throw std::runtime_error(system_error("pipe"));
+  if (cloexec_pipe(report_pipe) != 0) throw std::runtime_error(system_error("pipe"));
   report_fd_ = report_pipe[0];
   setup.report = report_pipe[1];
   int out_pipe[2] = {-1, -1};
   int err_pipe[2] = {-1, -1};
-  if (options_.stdout_not_terminal && pipe2(out_pipe, O_CLOEXEC) != 0) {
+  if (options_.stdout_not_terminal && cloexec_pipe(out_pipe) != 0) {
     throw std::runtime_error(system_error("pipe"));
   }
-  if (options_.stderr_captured && pipe2(err_pipe, O_CLOEXEC) != 0) {
+  if (options_.stderr_captured && cloexec_pipe(err_pipe) != 0) {
     throw std::runtime_error(system_error("pipe"));
   }
   stdout_fd_ = out_pipe[0];
