@@ -84,7 +84,8 @@ int run_program(ProgramBody body) {
   try {
     return run_on_terminal(body);
   } catch (const std::system_error& error) {
-    // The terminal's settings could not be taken: nothing was changed.
+    // The wake-up pipe could not be made or the terminal's settings could
+    // not be taken: nothing was changed.
     complain(error.what());
     return 1;
   } catch (...) {
