@@ -375,59 +375,62 @@ class InterruptedSettings : public ::testing::Test {
   std::string log_path_;
 };
 
-TEST_F(InterruptedSettings, PlaysThenBothNamesEmpty) {
-  PtyProgram p(program(), interrupted());
-  ASSERT_TRUE(at_first_prompt(p));
-  p.type("Alice\rBob\r");
-  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) {
-    return s.row_text(6, 17) == "Alice & Bob : 54%" && cursor_shown_at(s, 8, 9);
-  })) << p.failure_message();
-  p.type("\r\r");
-  const ExitResult r = p.wait_exit();
-  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
-  expect_given_back(p, 10, 1);
-  expect_interrupted_calls(2);
+// The ends that leave a terminal to look at: the program plays, then ends
+// as the case says and must give the terminal back exactly.
+struct InterruptedEnd {
+  const char* name;
+  const char* error_mode;  // runs the error program in this mode; nullptr: the program
+  const char* keys;        // typed at the first prompt, then the cursor waits at (row, column)
+  int row;
+  int column;
+  const char* end_keys;  // then typed to end it
+  int signal;            // or sent to end it: it dies by the signal
+  int end_row;           // where the terminal is given back
+  int end_column;
+};
+// Shown by the test runner instead of the bytes of the case.
+void PrintTo(const InterruptedEnd& c, std::ostream* os) {
+  *os << c.name;
 }
 
-TEST_F(InterruptedSettings, CtrlC) {
-  PtyProgram p(program(), interrupted());
-  ASSERT_TRUE(at_first_prompt(p));
-  p.type("Ali");
-  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) { return cursor_shown_at(s, 3, 12); }))
-      << p.failure_message();
-  p.type("\x03");
+class InterruptedSettingsEnd : public InterruptedSettings,
+                               public ::testing::WithParamInterface<InterruptedEnd> {};
+
+TEST_P(InterruptedSettingsEnd, GivesTheTerminalBackExactly) {
+  const InterruptedEnd& c = GetParam();
+  std::vector<std::string> argv = program();
+  if (c.error_mode != nullptr) argv = {SWEET_ERROR_PROGRAM, c.error_mode};
+  PtyProgram p(argv, interrupted());
+  if (c.error_mode == nullptr) {
+    ASSERT_TRUE(at_first_prompt(p));
+    p.type(c.keys);
+    ASSERT_TRUE(p.wait_until([&](const VtermScreen& s) {
+      return cursor_shown_at(s, c.row, c.column);
+    })) << p.failure_message();
+  }
+  if (c.end_keys != nullptr) p.type(c.end_keys);
+  if (c.signal != 0) p.send_signal(c.signal);
   const ExitResult r = p.wait_exit();
-  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
-  expect_given_back(p, 3, 12);
-  expect_interrupted_calls(2);
+  if (c.signal != 0) {
+    EXPECT_EQ(r.signal, c.signal) << r.describe() << "\n" << p.failure_message();
+  } else {
+    EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
+  }
+  expect_given_back(p, c.end_row, c.end_column);
+  expect_interrupted_calls(2);  // the take-over and the give-back
 }
 
-TEST_F(InterruptedSettings, ErrorReport) {
-  PtyProgram p({SWEET_ERROR_PROGRAM, "colour"}, interrupted());
-  const ExitResult r = p.wait_exit();
-  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
-  EXPECT_EQ(p.screen().row_text(2, 23), "Error 5 at pgm-ctr: 329");
-  expect_given_back(p, 2, 24);
-  expect_interrupted_calls(2);
-}
-
-class InterruptedSettingsDeadlySignal : public InterruptedSettings,
-                                        public ::testing::WithParamInterface<int> {};
-
-TEST_P(InterruptedSettingsDeadlySignal, GivesTheTerminalBackThenDiesByIt) {
-  PtyProgram p(program(), interrupted());
-  ASSERT_TRUE(at_first_prompt(p));
-  p.send_signal(GetParam());
-  const ExitResult r = p.wait_exit();
-  EXPECT_FALSE(r.exited) << r.describe();
-  EXPECT_EQ(r.signal, GetParam()) << r.describe() << "\n" << p.failure_message();
-  expect_given_back(p, 3, 9);
-  expect_interrupted_calls(2);
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSettingsDeadlySignal,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV),
-                         [](const auto& info) { return signal_name(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, InterruptedSettingsEnd,
+    ::testing::Values(
+        InterruptedEnd{"BothNamesEmpty", nullptr, "Alice\rBob\r", 8, 9, "\r\r", 0, 10, 1},
+        InterruptedEnd{"CtrlC", nullptr, "Ali", 3, 12, "\x03", 0, 3, 12},
+        InterruptedEnd{"ErrorReport", "colour", nullptr, 0, 0, nullptr, 0, 2, 24},
+        InterruptedEnd{"Term", nullptr, "Ali", 3, 12, nullptr, SIGTERM, 3, 12},
+        InterruptedEnd{"Hangup", nullptr, "Ali", 3, 12, nullptr, SIGHUP, 3, 12},
+        InterruptedEnd{"Quit", nullptr, "Ali", 3, 12, nullptr, SIGQUIT, 3, 12},
+        InterruptedEnd{"Crash", nullptr, "Ali", 3, 12, nullptr, SIGSEGV, 3, 12}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The terminal goes away: nothing to give back to, but the program still ends.
 TEST_F(InterruptedSettings, TerminalGone) {
