@@ -35,12 +35,15 @@ build-tests:
 bench: build-tests
 	./scripts/run-benchmarks build
 
-# PREFIX and DESTDIR as usual: the executable to bin/, the man page to share/man/man1/.
+# PREFIX and DESTDIR as usual: the executable to bin/, the man page to
+# share/man/man1/, the license to share/doc/sweethearometer/.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" --strip
 
 uninstall:
-	rm -f "$(DESTDIR)$(PREFIX)/bin/sweethearometer" "$(DESTDIR)$(PREFIX)/share/man/man1/sweethearometer.1"
+	rm -f "$(DESTDIR)$(PREFIX)/bin/sweethearometer" "$(DESTDIR)$(PREFIX)/share/man/man1/sweethearometer.1" \
+	  "$(DESTDIR)$(PREFIX)/share/doc/sweethearometer/LICENSE"
+	-rmdir "$(DESTDIR)$(PREFIX)/share/doc/sweethearometer" 2>/dev/null
 
 # The tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
