@@ -4,12 +4,14 @@
 BUILD_PACKAGES := cmake ninja-build g++
 TEST_PACKAGES := $(BUILD_PACKAGES) pkg-config libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev
 CHECK_PACKAGES := $(TEST_PACKAGES) clang-14 libclang-rt-14-dev
+LIBCXX_PACKAGES := cmake ninja-build pkg-config clang-14 libc++-14-dev libc++abi-14-dev googletest libvterm-dev
+PACKAGED_PACKAGES := $(TEST_PACKAGES) dpkg-dev
 
 PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build build-tests bench install uninstall sanitize clang fuzz check clean
+.PHONY: run test build build-tests bench install uninstall sanitize clang libcxx packaged fuzz check clean
 
 # Builds and starts the program.
 run: build
@@ -33,12 +35,15 @@ build-tests:
 bench: build-tests
 	./scripts/run-benchmarks build
 
-# PREFIX and DESTDIR as usual: the executable to bin/, the man page to share/man/man1/.
+# PREFIX and DESTDIR as usual: the executable to bin/, the man page to
+# share/man/man1/, the license to share/doc/sweethearometer/.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" --strip
 
 uninstall:
-	rm -f "$(DESTDIR)$(PREFIX)/bin/sweethearometer" "$(DESTDIR)$(PREFIX)/share/man/man1/sweethearometer.1"
+	rm -f "$(DESTDIR)$(PREFIX)/bin/sweethearometer" "$(DESTDIR)$(PREFIX)/share/man/man1/sweethearometer.1" \
+	  "$(DESTDIR)$(PREFIX)/share/doc/sweethearometer/LICENSE"
+	-rmdir "$(DESTDIR)$(PREFIX)/share/doc/sweethearometer" 2>/dev/null
 
 # The tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
@@ -54,6 +59,25 @@ clang:
 	cmake --build --preset clang
 	ctest --preset clang -j $(JOBS)
 
+# The tests built with clang 14 and libc++, the product with only POSIX visible:
+# what macOS and the BSDs have. GoogleTest is built from source for libc++.
+libcxx:
+	./scripts/install-deps $(LIBCXX_PACKAGES)
+	cmake --preset libcxx >/dev/null
+	cmake --build --preset libcxx
+	ctest --preset libcxx -j $(JOBS)
+
+# A build as distributions make it, from scratch: plain CMake, Release, the
+# distribution's compiler flags (CPPFLAGS joined to CXXFLAGS as debhelper
+# does), no warnings as errors; then every test. CXX picks the compiler.
+packaged:
+	./scripts/install-deps $(PACKAGED_PACKAGES)
+	rm -rf build-packaged
+	eval "$$(dpkg-buildflags --export=sh)" && export CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" && \
+	  CXX="$(CXX)" cmake -S . -B build-packaged -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build-packaged --parallel $(JOBS)
+	ctest --test-dir build-packaged -j $(JOBS) --output-on-failure
+
 # The fuzz targets for a bounded time each.
 FUZZ_SECONDS ?= 60
 fuzz:
@@ -63,4 +87,4 @@ fuzz:
 	./scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-sanitize build-clang build-fuzz
+	rm -rf build build-sanitize build-clang build-libcxx build-packaged build-fuzz

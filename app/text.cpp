@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -119,9 +121,6 @@ std::string format_number(double value, int significant_digits) {
   return scientific();
 }
 
-// Beyond any exponent a double can reach; keeps the exponent sum from overflowing.
-constexpr long long kHugeExponent = 1'000'000;
-
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -129,6 +128,27 @@ bool is_digit(char c) {
 std::size_t skip_digits(std::string_view s, std::size_t at) {
   while (at < s.size() && is_digit(s[at])) ++at;
   return at;
+}
+
+// The value of a decimal number already checked to be digits, an optional
+// fraction and an optional exponent, correctly rounded to the nearest double:
+// HUGE_VAL when it is too large, the nearest subnormal or 0 when too small.
+// strtod reads it in the C locale's notation with '.' as the decimal point;
+// the program never calls setlocale, so that locale is the one in force. The
+// floating-point flags strtod raises on the way and its errno are not this
+// conversion's business: both are put back as they were.
+double decimal_to_double(std::string_view decimal) noexcept {
+  std::array<char, Text::limit + 1> terminated;  // no allocation for any text
+  decimal.copy(terminated.data(), decimal.size());
+  terminated[decimal.size()] = '\0';
+  const int saved_errno = errno;
+  std::fenv_t saved_environment;
+  std::feholdexcept(&saved_environment);
+  std::fesetround(FE_TONEAREST);
+  const double value = std::strtod(terminated.data(), nullptr);
+  std::fesetenv(&saved_environment);
+  errno = saved_errno;
+  return value;
 }
 
 }  // namespace
@@ -206,35 +226,16 @@ double text_to_number(const Text& text) noexcept {
   const bool negative = s[at] == '-';
   if (s[at] == '-' || s[at] == '+') ++at;
   const std::size_t start = at;
-  const std::size_t whole_end = skip_digits(s, at);
-  std::size_t end = whole_end;
+  std::size_t end = skip_digits(s, at);
   if (end < s.size() && s[end] == '.') end = skip_digits(s, end + 1);
   if (end - start == 0 || (end - start == 1 && s[start] == '.')) return 0;
-  const std::size_t mantissa_end = end;
-  long long exponent = 0;
   if (end < s.size() && (s[end] == 'e' || s[end] == 'E')) {
     std::size_t e = end + 1;
-    const bool negative_exponent = e < s.size() && s[e] == '-';
     if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-    const std::size_t e_end = skip_digits(s, e);
-    if (e_end > e) {
-      for (std::size_t d = e; d < e_end; ++d)
-        exponent = std::min(exponent * 10 + (s[d] - '0'), kHugeExponent);
-      if (negative_exponent) exponent = -exponent;
-      end = e_end;
-    }
+    // Without digits the E belongs to whatever follows the number.
+    if (const std::size_t e_end = skip_digits(s, e); e_end > e) end = e_end;
   }
-  double value = 0;
-  const auto result = std::from_chars(s.data() + start, s.data() + end, value);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Too large or too small for a double: decide by the decimal magnitude,
-    // the power of ten just above the first significant digit.
-    const std::size_t point = whole_end - start;
-    const std::size_t first = s.substr(start, mantissa_end - start).find_first_of("123456789");
-    const long long magnitude = static_cast<long long>(point) - static_cast<long long>(first) +
-                                (first > point ? 1 : 0) + exponent;
-    value = magnitude > 0 ? HUGE_VAL : 0.0;
-  }
+  const double value = decimal_to_double(s.substr(start, end - start));
   return negative ? -value : value;
 }
 

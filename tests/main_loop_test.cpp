@@ -29,7 +29,7 @@ std::string shown(std::string_view bytes) {
     if (code >= 32 && code < 127) {
       out += c;
     } else {
-      out += "\\" + std::to_string(code);
+      out.append("\\").append(std::to_string(code));
     }
   }
   return out;

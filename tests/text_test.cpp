@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -43,14 +45,14 @@ Text text(std::string_view bytes) {
 }
 
 std::string printable(std::string_view bytes) {
-  if (bytes.size() > 40) return "<" + std::to_string(bytes.size()) + " bytes>";
+  if (bytes.size() > 40) return std::string("<").append(std::to_string(bytes.size())) + " bytes>";
   std::string out;
   for (const char c : bytes) {
     const auto code = static_cast<unsigned char>(c);
     if (code >= 32 && code < 127) {
       out += c;
     } else {
-      out += "\\" + std::to_string(code);
+      out.append("\\").append(std::to_string(code));
     }
   }
   return out;
@@ -239,11 +241,47 @@ TEST(Text, TextToNumber) {
   }
 }
 
+// Where a double's range ends the nearest double is taken: subnormals are
+// kept, half of the smallest one is the edge to 0, and past the largest
+// double's upper half-way point lies infinity.
+TEST(Text, TextToNumberAtTheEndsOfTheRange) {
+  const double smallest = std::numeric_limits<double>::denorm_min();
+  const double largest = std::numeric_limits<double>::max();
+  const std::vector<std::pair<std::string, double>> cases = {
+      {"4.9406564584124654e-324", smallest},
+      {"2.4703282292062328e-324", smallest},
+      {"2.4703282292062327e-324", 0},
+      {"-2.4703282292062328e-324", -smallest},
+      {"1e-400", 0},
+      {"2.2250738585072011e-308", 2.2250738585072011e-308},
+      {"1.7976931348623158e308", largest},
+      {"1.7976931348623159e308", HUGE_VAL},
+      {std::string("0.").append(330, '0') + "1e331", 1},
+      {std::string("1").append(320, '0') + "e-320", 1},
+  };
+  for (const auto& [bytes, value] : cases) {
+    EXPECT_EQ(text_to_number(text(bytes)), value) << bytes;
+  }
+}
+
+// A conversion that overflows or underflows raises no floating-point flag
+// and sets no errno: a flag left behind would turn into a run-time error at
+// the next floating-point check.
+TEST(Text, TextToNumberLeavesTheFloatingPointStateAlone) {
+  for (const std::string bytes : {"1e999", "1e-999", "5e-324", "0.1"}) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    errno = 0;
+    text_to_number(text(bytes));
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0) << bytes;
+    EXPECT_EQ(errno, 0) << bytes;
+  }
+}
+
 // Each operation that makes a text reports running out of memory as error 7
 // at its caller's position, instead of letting the failure escape.
 TEST(Text, RunningOutOfMemoryIsError7) {
   const Text big = text(std::string(20000, 'x'));
-  const Text blank_big = text(" " + std::string(20000, 'x'));
+  const Text blank_big = text(std::string(" ").append(20000, 'x'));
   struct MemoryCase {
     std::string name;
     std::size_t fail_from;

@@ -1,0 +1,129 @@
+#include "runtime/command_line.hpp"
+
+#include <cstddef>
+#include <cstdio>
+
+namespace sweet {
+namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: sweethearometer [--help | --version]\n"
+    "\n"
+    "A love-match calculator for the terminal. It clears the screen, asks for\n"
+    "two names over and over, counts how often the letters L, O, V, E and S\n"
+    "occur in both together, and shows the match as a percentage. Leave both\n"
+    "names empty to end.\n"
+    "\n"
+    "Keys:\n"
+    "  Enter       ends a name\n"
+    "  Backspace   erases the last character; Escape erases the whole name\n"
+    "  Ctrl+C      ends the program at once, leaving the screen as it is\n"
+    "  Ctrl+Z      suspends it; 'fg' resumes it and redraws the screen\n"
+    "\n"
+    "Options:\n"
+    "  --help      shows this help and exits\n"
+    "  --version   shows the version and the license and exits\n"
+    "\n"
+    "Environment:\n"
+    "  TERM        must not be 'dumb'; unset is taken as a VT terminal\n"
+    "  COLORTERM   'truecolor' or '24bit': the exact 24-bit colours\n"
+    "  NO_COLOR    set and not empty: no colour at all\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the program ended by itself (both names empty, Ctrl+C, an error\n"
+    "     report on the screen), or --help or --version answered\n"
+    "  1  standard input or output is not a terminal, TERM is dumb, or the\n"
+    "     text of --help or --version could not be written\n"
+    "  2  an unknown argument\n";
+
+bool printable_ascii(unsigned char byte) {
+  return byte >= 0x20 && byte < 0x7f;
+}
+
+bool continuation(unsigned char byte) {
+  return (byte & 0xc0) == 0x80;
+}
+
+// The length of the valid UTF-8 sequence of a character from U+00A0 on at the
+// start of `bytes`, or 0.
+std::size_t shown_character_length(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  std::size_t length = 0;
+  char32_t code = 0;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+    code = lead & 0x1fu;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    code = lead & 0x0fu;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    code = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (!continuation(byte)) return 0;
+    code = (code << 6) | (byte & 0x3fu);
+  }
+  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kShortest[length] || code > 0x10ffff) return 0;  // overlong or beyond Unicode
+  if (code >= 0xd800 && code <= 0xdfff) return 0;             // a surrogate
+  if (code < 0xa0) return 0;                                  // a C1 control
+  return length;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(std::span<const std::string_view> arguments) {
+  CommandLine command;
+  for (const std::string_view argument : arguments) {
+    CommandLine::Action asked = CommandLine::Action::refuse;
+    if (argument == "--help") asked = CommandLine::Action::help;
+    if (argument == "--version") asked = CommandLine::Action::version;
+    if (asked == CommandLine::Action::refuse) return {CommandLine::Action::refuse, argument};
+    if (command.action == CommandLine::Action::play) command.action = asked;
+  }
+  return command;
+}
+
+std::string_view help_text() {
+  return kHelp;
+}
+
+std::string version_text() {
+  return "sweethearometer " SWEET_VERSION
+         "\n"
+         "MIT License, Copyright (c) 2026 the sweethearometer authors\n";
+}
+
+std::string refusal_line(std::string_view argument) {
+  return "sweethearometer: unknown argument '" + shown_argument(argument) +
+         "'; try 'sweethearometer --help'\n";
+}
+
+std::string shown_argument(std::string_view bytes) {
+  std::string shown;
+  while (!bytes.empty()) {
+    const auto byte = static_cast<unsigned char>(bytes[0]);
+    std::size_t taken = 1;
+    if (byte == '\\') {
+      shown += "\\\\";
+    } else if (printable_ascii(byte)) {
+      shown += bytes[0];
+    } else if (const std::size_t length = shown_character_length(bytes); length > 0) {
+      shown.append(bytes.substr(0, length));
+      taken = length;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      shown += escaped;
+    }
+    bytes.remove_prefix(taken);
+  }
+  return shown;
+}
+
+}  // namespace sweet
