@@ -69,12 +69,13 @@ libcxx:
 
 # A build as distributions make it, from scratch: plain CMake, Release, the
 # distribution's compiler flags (CPPFLAGS joined to CXXFLAGS as debhelper
-# does), no warnings as errors; then every test. CXX picks the compiler.
+# does), no warnings as errors, the C++ run-time linked shared as distributions
+# require; then every test. CXX picks the compiler.
 packaged:
 	./scripts/install-deps $(PACKAGED_PACKAGES)
 	rm -rf build-packaged
 	eval "$$(dpkg-buildflags --export=sh)" && export CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" && \
-	  CXX="$(CXX)" cmake -S . -B build-packaged -DCMAKE_BUILD_TYPE=Release >/dev/null
+	  CXX="$(CXX)" cmake -S . -B build-packaged -DCMAKE_BUILD_TYPE=Release -DSWEET_STATIC_RUNTIME=OFF >/dev/null
 	cmake --build build-packaged --parallel $(JOBS)
 	ctest --test-dir build-packaged -j $(JOBS) --output-on-failure
 
