@@ -9,8 +9,6 @@
 namespace sweet {
 namespace {
 
-constexpr int kWindowBottom = Screen::height - 1;
-
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 constexpr std::string_view kAutowrapOff = "\x1b[?7l";
@@ -58,24 +56,6 @@ void append_rgb(std::string& out, int selector, std::uint32_t rgb) {
   append_number(out, static_cast<int>((rgb >> 8) & 0xFF));
   out += ';';
   append_number(out, static_cast<int>(rgb & 0xFF));
-}
-
-// The rows and columns of the grid the terminal has room for.
-int visible_rows(TerminalSize size) {
-  return std::min(size.rows, Screen::height);
-}
-int visible_columns(TerminalSize size) {
-  return std::min(size.columns, Screen::width);
-}
-
-// The first screen row of a band of `rows` rows that holds `cursor_row`,
-// moved as little as possible from `previous`.
-int band_top(int previous, int cursor_row, int rows) {
-  const int last_top = Screen::height - rows + 1;
-  int top = std::clamp(previous, 1, last_top);
-  if (cursor_row < top) top = cursor_row;
-  if (cursor_row > top + rows - 1) top = cursor_row - rows + 1;
-  return std::clamp(top, 1, last_top);
 }
 
 bool shows_as_space(std::uint8_t ch) {
@@ -193,12 +173,36 @@ void append_region(std::string& out, int bottom) {
 // The last terminal row of the scrolling window's part of the band; 0 when
 // that part is less than two rows: terminals ignore a one-row scroll region,
 // so such a band shows scrolls by redrawing.
-int region_bottom(int top, int rows) {
-  const int bottom = std::min(rows, kWindowBottom - top + 1);
+int region_bottom(const FoldLayout& layout) {
+  const int bottom = layout.window_lines();
   return bottom >= 2 ? bottom : 0;
 }
 
+// A cell beside or below the grid: it only has to be blank.
+constexpr Cell kBesideTheGrid{0, 0};
+
+// What column `column` of a terminal line showing `line` should show.
+Cell wanted(const Screen& screen, const FoldLayout& layout, FoldedLine line, int column,
+            ColourMode mode) {
+  if (line.row == 0) return kBesideTheGrid;
+  const int screen_column = line.segment * layout.width() + column;
+  if (screen_column > Screen::width) return kBesideTheGrid;
+  return as_shown(screen.cell(line.row, screen_column), mode);
+}
+
+// Roughly the bytes it takes to make a terminal cell that shows `shown`
+// show `want`.
+std::size_t redraw_cost(Cell want, Cell shown) {
+  if (want == kBesideTheGrid) return shown.ch == 32 ? 0 : 1;
+  return want == shown ? 0 : cp437_glyph_utf8(want.ch).size();
+}
+
 }  // namespace
+
+bool is_content(Cell cell, ColourMode mode) {
+  const Cell shown = as_shown(cell, mode);
+  return shown.ch != 32 || background(shown.attr) != 0;
+}
 
 std::string Renderer::take_over() const {
   std::string out;
@@ -211,13 +215,30 @@ void Renderer::invalidate() {
   valid_ = false;
 }
 
+FoldLayout Renderer::lay_out(const Screen& screen, TerminalSize size, FoldedLine previous_top,
+                             bool fresh) const {
+  RowExtents extents{};
+  if (size.columns < kColumns) {
+    for (int r = 1; r <= kRows; ++r) {
+      for (int c = kColumns; c >= 1; --c) {
+        if (is_content(screen.cell(r, c), mode_)) {
+          extents[r - 1] = c;
+          break;
+        }
+      }
+    }
+  }
+  return fold_layout(extents, screen.row(), cursor_screen_column(screen), size, previous_top,
+                     fresh);
+}
+
 void Renderer::repaint_setup(Out& out, const Screen& screen) {
   out.large = true;
   out.bytes += kAutowrapOff;
   out.bytes += kCursorHide;
   cursor_shown_ = false;
-  const int bottom = region_bottom(top_, visible_rows(size_));
-  if (bottom >= 1) append_region(out.bytes, bottom);
+  region_ = region_bottom(layout_);
+  if (region_ >= 1) append_region(out.bytes, region_);
   cursor_row_ = 0;
   pen_ = -1;
   // The clear's colours are the best guess for most cells.
@@ -225,7 +246,8 @@ void Renderer::repaint_setup(Out& out, const Screen& screen) {
   append_sgr(out.bytes, pen, pen_, mode_);
   pen_ = pen;
   out.bytes += kEraseAll;
-  for (auto& row : shown_) row.fill(erased(pen));
+  shown_lines_ = std::min(size_.rows, FoldLayout::most_lines(layout_.width()));
+  std::fill_n(shown_.begin(), shown_lines_ * layout_.width(), erased(pen));
   scrolls_seen_ = screen.scroll_count();
   clears_seen_ = screen.clear_count();
   valid_ = true;
@@ -234,7 +256,7 @@ void Renderer::repaint_setup(Out& out, const Screen& screen) {
 void Renderer::replay_scrolls(Out& out, const Screen& screen) {
   const std::uint64_t pending = screen.scroll_count() - scrolls_seen_;
   scrolls_seen_ = screen.scroll_count();
-  const int bottom = region_bottom(top_, visible_rows(size_));
+  const int bottom = region_bottom(layout_);
   if (pending == 0 || bottom < 1) return;
   const int count = static_cast<int>(std::min<std::uint64_t>(pending, bottom));
   out.large = true;
@@ -247,14 +269,99 @@ void Renderer::replay_scrolls(Out& out, const Screen& screen) {
     append_sgr(out.bytes, pen, pen_, mode_);
     pen_ = pen;
     out.bytes += '\n';
-    std::move(shown_.begin() + 1, shown_.begin() + bottom, shown_.begin());
-    shown_[bottom - 1].fill(erased(pen));
+    std::move(shown_line(2), shown_line(bottom + 1), shown_line(1));
+    std::fill_n(shown_line(bottom), layout_.width(), erased(pen));
   }
   cursor_row_ = bottom;
   cursor_column_ = 1;
 }
 
-void Renderer::move_right(std::string& out, const Row& shown, int column) const {
+// Where rows fold, neither a scroll nor a band move maps lines one to one
+// onto a scroll of the region. But the window's part of the band often still
+// shows, some lines further down, much of what it has to show now: then
+// scrolling the region up by that many lines and redrawing what still
+// differs is cheaper than redrawing all of it.
+void Renderer::shift_folded_lines(Out& out, const Screen& screen, const FoldLayout& now) {
+  const std::uint64_t pending = screen.scroll_count() - scrolls_seen_;
+  scrolls_seen_ = screen.scroll_count();
+  if (pending >= static_cast<std::uint64_t>(kRows - 1)) return;
+  const int scrolled = static_cast<int>(pending);
+  const int width = now.width();
+  // How far down the terminal shows the content of the first window line
+  // that it shows at all.
+  int shift = 0;
+  for (int line = 1; line <= now.window_lines(); ++line) {
+    const FoldedLine place = now.at(line);
+    const int was_row = place.row + scrolled;
+    if (was_row >= kRows) break;  // a row of the window only
+    if (place.segment >= layout_.lines(was_row)) continue;
+    const int was = layout_.spot(was_row, place.segment * width + 1).line;
+    if (was < 1 || was > shown_lines_) continue;
+    shift = was - line;
+    break;
+  }
+  if (shift < 1) return;
+
+  // Each line feed makes a blank line at the region's bottom. Its pen: the
+  // colours of the blanks that end the line it will show, which are those
+  // its screen row was scrolled in with.
+  const auto pen_of_new_line = [&](int line) {
+    const FoldedLine place = now.at(line);
+    for (int column = width; column >= 1; --column) {
+      const Cell want = wanted(screen, now, place, column, mode_);
+      if (want == kBesideTheGrid) continue;
+      if (want.ch == 32) return erase_pen(want.attr, mode_);
+      break;
+    }
+    return pen_ >= 0 ? pen_ : erase_pen(7, mode_);
+  };
+  // The region ends where the window's part of the band ends now, or where
+  // it ended: whichever saves more.
+  int bottom = 0;
+  std::ptrdiff_t best_saving = 0;
+  for (const int candidate : {now.window_lines(), layout_.window_lines()}) {
+    if (candidate < 2 || candidate <= shift || candidate == bottom) continue;
+    // The region, a move to its last line, the pens and the line feeds.
+    std::ptrdiff_t saving = -((region_ != candidate ? 8 : 0) + 8 + 8 + 2 * shift);
+    for (int line = 1; line <= candidate; ++line) {
+      const FoldedLine place = now.at(line);
+      const Cell* here = shown_line(line);
+      const Cell* below = line + shift <= candidate ? shown_line(line + shift) : nullptr;
+      const Cell blank = erased(below != nullptr ? 0 : pen_of_new_line(line));
+      for (int column = 1; column <= width; ++column) {
+        const Cell want = wanted(screen, now, place, column, mode_);
+        saving += static_cast<std::ptrdiff_t>(redraw_cost(want, here[column - 1]));
+        saving -= static_cast<std::ptrdiff_t>(
+            redraw_cost(want, below != nullptr ? below[column - 1] : blank));
+      }
+    }
+    if (saving > best_saving) {
+      best_saving = saving;
+      bottom = candidate;
+    }
+  }
+  if (bottom == 0) return;
+
+  out.large = true;
+  if (region_ != bottom) {
+    append_region(out.bytes, bottom);
+    region_ = bottom;
+    cursor_row_ = 0;
+  }
+  if (cursor_row_ != bottom || cursor_column_ != 1) append_cup(out.bytes, bottom, 1);
+  for (int line = bottom - shift + 1; line <= bottom; ++line) {
+    const int pen = pen_of_new_line(line);
+    append_sgr(out.bytes, pen, pen_, mode_);
+    pen_ = pen;
+    out.bytes += '\n';
+    std::move(shown_line(2), shown_line(bottom + 1), shown_line(1));
+    std::fill_n(shown_line(bottom), width, erased(pen));
+  }
+  cursor_row_ = bottom;
+  cursor_column_ = 1;
+}
+
+void Renderer::move_right(std::string& out, const Cell* shown, int column) const {
   const int gap = column - cursor_column_;
   const std::size_t move_cost = gap == 1 ? 3 : 3 + std::to_string(gap).size();
   // Rewriting a few unchanged cells in the current pen can be cheaper than a
@@ -273,20 +380,24 @@ void Renderer::move_right(std::string& out, const Row& shown, int column) const 
   out += 'C';
 }
 
-void Renderer::draw_row(Out& out, const Screen& screen, int terminal_row) {
-  const int row = top_ + terminal_row - 1;
-  const int columns = visible_columns(size_);
-  auto& shown = shown_[terminal_row - 1];
+void Renderer::draw_line(Out& out, const Screen& screen, int line) {
+  const FoldedLine place = layout_.at(line);
+  Cell* shown = shown_line(line);
   bool drawn = false;
-  for (int column = 1; column <= columns; ++column) {
-    const Cell want = as_shown(screen.cell(row, column), mode_);
-    if (want == shown[column - 1]) continue;
+  for (int column = 1; column <= layout_.width(); ++column) {
+    Cell want = wanted(screen, layout_, place, column, mode_);
+    if (want == kBesideTheGrid) {
+      if (shown[column - 1].ch == 32) continue;
+      want = Cell{32, static_cast<Attribute>(pen_ >= 0 ? pen_ : 7)};
+    } else if (want == shown[column - 1]) {
+      continue;
+    }
     drawn = true;
-    if (cursor_row_ == terminal_row && cursor_column_ < column) {
+    if (cursor_row_ == line && cursor_column_ < column) {
       move_right(out.bytes, shown, column);
-    } else if (cursor_row_ != terminal_row || cursor_column_ != column) {
-      append_cup(out.bytes, terminal_row, column);
-      cursor_row_ = terminal_row;
+    } else if (cursor_row_ != line || cursor_column_ != column) {
+      append_cup(out.bytes, line, column);
+      cursor_row_ = line;
     }
     append_sgr(out.bytes, want.attr, pen_, mode_);
     pen_ = want.attr;
@@ -305,12 +416,11 @@ void Renderer::draw_row(Out& out, const Screen& screen, int terminal_row) {
 
 void Renderer::place_cursor(Out& out, const Screen& screen) {
   if (!screen.cursor_visible()) return;
-  const int row = screen.row() - top_ + 1;
-  const int column = std::min(cursor_screen_column(screen), visible_columns(size_));
-  if (cursor_row_ != row || cursor_column_ != column) {
-    append_cup(out.bytes, row, column);
-    cursor_row_ = row;
-    cursor_column_ = column;
+  const TerminalSpot spot = layout_.spot(screen.row(), cursor_screen_column(screen));
+  if (cursor_row_ != spot.line || cursor_column_ != spot.column) {
+    append_cup(out.bytes, spot.line, spot.column);
+    cursor_row_ = spot.line;
+    cursor_column_ = spot.column;
   }
   if (!cursor_shown_) {
     out.bytes += kCursorShow;
@@ -325,20 +435,23 @@ std::string Renderer::update(const Screen& screen, TerminalSize size) {
     return {};
   }
   Out out;
-  const int rows = visible_rows(size);
-  const int top = band_top(top_, screen.row(), rows);
-  if (!valid_ || size != size_) {
+  const bool fresh = !valid_ || size != size_;
+  const FoldLayout now = lay_out(screen, size, layout_.top(), fresh);
+  const bool band_moved = now.top() != layout_.top();
+  if (fresh) {
     size_ = size;
-    top_ = top;
+    layout_ = now;
     repaint_setup(out, screen);
-  } else if (top != top_) {
+  } else if (band_moved && !now.folds()) {
     // The band moved: every row shows another screen row now.
-    top_ = top;
+    layout_ = now;
     out.large = true;
-    const int bottom = region_bottom(top_, rows);
-    if (bottom >= 1) append_region(out.bytes, bottom);
+    region_ = region_bottom(now);
+    if (region_ >= 1) append_region(out.bytes, region_);
     cursor_row_ = 0;
     scrolls_seen_ = screen.scroll_count();
+  } else if (band_moved) {
+    out.large = true;
   }
   if (clears_seen_ != screen.clear_count()) {
     clears_seen_ = screen.clear_count();
@@ -348,15 +461,18 @@ std::string Renderer::update(const Screen& screen, TerminalSize size) {
     append_sgr(out.bytes, pen, pen_, mode_);
     pen_ = pen;
     out.bytes += kEraseAll;
-    for (auto& row : shown_) row.fill(erased(pen));
+    std::fill_n(shown_.begin(), shown_lines_ * layout_.width(), erased(pen));
+  } else if (now.folds()) {
+    shift_folded_lines(out, screen, now);
   } else {
     replay_scrolls(out, screen);
   }
+  layout_ = now;
   if (cursor_shown_ && !screen.cursor_visible()) {
     out.bytes += kCursorHide;
     cursor_shown_ = false;
   }
-  for (int r = 1; r <= rows; ++r) draw_row(out, screen, r);
+  for (int line = 1; line <= shown_lines_; ++line) draw_line(out, screen, line);
   place_cursor(out, screen);
   if (!out.large && out.rows_drawn <= 1) return std::move(out.bytes);
   std::string wrapped;
@@ -374,16 +490,16 @@ std::string Renderer::give_back(const Screen& screen, TerminalSize size) const {
   out += "\x1b[0m\x1b[r";
   out += kAutowrapOn;
   if (size.rows >= 1 && size.columns >= 1) {
-    const int rows = visible_rows(size);
-    const int top = band_top(size == size_ ? top_ : 1, screen.row(), rows);
-    const int row = screen.row() - top + 1;
+    const bool same = size == size_;
+    const FoldLayout layout = lay_out(screen, size, same ? layout_.top() : FoldedLine{}, !same);
     if (screen.deferred_scroll_outstanding()) {
       // The last output filled the window's last cell: the shell goes on
       // at the start of a new line below it.
-      append_cup(out, row, 1);
+      append_cup(out, layout.spot(screen.row(), Screen::width).line, 1);
       out += '\n';
     } else {
-      append_cup(out, row, std::min(screen.column(), visible_columns(size)));
+      const TerminalSpot spot = layout.spot(screen.row(), screen.column());
+      append_cup(out, spot.line, spot.column);
     }
   }
   out += kCursorShow;
