@@ -22,6 +22,12 @@ FoldedLine FoldLayout::at(int line) const {
   return FoldedLine{row, folded - first_[row - 1]};
 }
 
+FoldedLine FoldLayout::next(FoldedLine line) const {
+  if (line.row == 0) return line;
+  if (line.segment + 1 < lines(line.row)) return FoldedLine{line.row, line.segment + 1};
+  return FoldedLine{line.row < Screen::height ? line.row + 1 : 0, 0};
+}
+
 TerminalSpot FoldLayout::spot(int row, int column) const {
   return TerminalSpot{first_[row - 1] + (column - 1) / width_ - top_ + 1,
                       (column - 1) % width_ + 1};

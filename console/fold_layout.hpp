@@ -46,6 +46,8 @@ class FoldLayout {
   FoldedLine top() const { return at(1); }
   // What terminal line `line` (1 to rows()) shows.
   FoldedLine at(int line) const;
+  // What the terminal line after one that shows `line` shows.
+  FoldedLine next(FoldedLine line) const;
   // Where screen cell (row, column) stands; its line may lie outside the band.
   TerminalSpot spot(int row, int column) const;
   // The band's lines that show rows of the scrolling window (rows 1 to 24),

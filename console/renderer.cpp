@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "console/cp437.hpp"
+#include "console/cursor_motion.hpp"
+#include "console/decimal.hpp"
 
 namespace sweet {
 namespace {
@@ -17,45 +19,8 @@ constexpr std::string_view kCursorHide = "\x1b[?25l";
 constexpr std::string_view kCursorShow = "\x1b[?25h";
 constexpr std::string_view kEraseAll = "\x1b[2J";
 
-// The exact colours of the standard sixteen-colour text palette.
-constexpr std::uint32_t kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
-// The terminal's colour number for text colour 0 to 7: the terminal counts
-// red, green, blue in bits 0, 1, 2, the text palette blue, green, red.
-constexpr int ansi_colour(int colour) {
-  return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
-}
-
-constexpr int foreground(int attr) {
-  return attr & 0x0F;
-}
 constexpr int background(int attr) {
   return (attr >> 4) & 0x07;
-}
-constexpr bool blinking(int attr) {
-  return (attr & 0x80) != 0;
-}
-
-void append_number(std::string& out, int n) {
-  char digits[12];
-  int len = 0;
-  do {
-    digits[len++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (len > 0) out += digits[--len];
-}
-
-void append_rgb(std::string& out, int selector, std::uint32_t rgb) {
-  append_number(out, selector);
-  out += ";2;";
-  append_number(out, static_cast<int>(rgb >> 16));
-  out += ';';
-  append_number(out, static_cast<int>((rgb >> 8) & 0xFF));
-  out += ';';
-  append_number(out, static_cast<int>(rgb & 0xFF));
 }
 
 bool shows_as_space(std::uint8_t ch) {
@@ -70,16 +35,8 @@ int cursor_screen_column(const Screen& screen) {
 
 }  // namespace
 
-ColourMode colour_mode_from_environment(const char* colorterm, const char* no_color) {
-  if (no_color != nullptr && no_color[0] != '\0') return ColourMode::none;
-  if (colorterm != nullptr) {
-    const std::string_view value = colorterm;
-    if (value == "truecolor" || value == "24bit") return ColourMode::truecolor;
-  }
-  return ColourMode::palette16;
-}
-
-// The bytes of one update, and whether it touches more than a row.
+// The bytes of one update, and what it did: erased or drew everything
+// (`large`), and how many terminal lines it drew on.
 struct Renderer::Out {
   std::string bytes;
   bool large = false;
@@ -107,66 +64,9 @@ Cell erased(int pen) {
   return Cell{32, static_cast<Attribute>(pen)};
 }
 
-void append_code(std::string& codes, std::string_view code) {
-  if (!codes.empty()) codes += ';';
-  codes += code;
-}
-
-void append_colours(std::string& codes, int attr, int old, ColourMode mode) {
-  if (mode == ColourMode::none) return;
-  std::string code;
-  if (old < 0 || foreground(attr) != foreground(old)) {
-    const int f = foreground(attr);
-    if (mode == ColourMode::truecolor) {
-      append_rgb(code, 38, kPalette[f]);
-    } else {
-      append_number(code, f < 8 ? 30 + ansi_colour(f) : 90 + ansi_colour(f - 8));
-    }
-    append_code(codes, code);
-  }
-  if (old < 0 || background(attr) != background(old)) {
-    const int b = background(attr);
-    code.clear();
-    if (mode == ColourMode::truecolor) {
-      append_rgb(code, 48, kPalette[b]);
-    } else {
-      append_number(code, 40 + ansi_colour(b));
-    }
-    append_code(codes, code);
-  }
-}
-
-// Moves the terminal's drawing colours from `old` (-1: unknown) to `attr`.
-void append_sgr(std::string& out, int attr, int old, ColourMode mode) {
-  std::string codes;
-  if (old < 0) codes = "0";
-  append_colours(codes, attr, old, mode);
-  if (blinking(attr) && (old < 0 || !blinking(old))) {
-    append_code(codes, "5");
-  } else if (!blinking(attr) && old >= 0 && blinking(old)) {
-    append_code(codes, "25");
-  }
-  if (codes.empty()) return;
-  out += "\x1b[";
-  out += codes;
-  out += 'm';
-}
-
-void append_cup(std::string& out, int row, int column) {
-  out += "\x1b[";
-  if (row != 1 || column != 1) {
-    append_number(out, row);
-    if (column != 1) {
-      out += ';';
-      append_number(out, column);
-    }
-  }
-  out += 'H';
-}
-
 void append_region(std::string& out, int bottom) {
   out += "\x1b[1;";
-  append_number(out, bottom);
+  append_decimal(out, bottom);
   out += 'r';
 }
 
@@ -219,13 +119,12 @@ FoldLayout Renderer::lay_out(const Screen& screen, TerminalSize size, FoldedLine
                              bool fresh) const {
   RowExtents extents{};
   if (size.columns < kColumns) {
+    const ColourMode mode = mode_;
     for (int r = 1; r <= kRows; ++r) {
-      for (int c = kColumns; c >= 1; --c) {
-        if (is_content(screen.cell(r, c), mode_)) {
-          extents[r - 1] = c;
-          break;
-        }
-      }
+      const Cell* cells = &screen.cell(r, 1);
+      int c = kColumns;
+      while (c >= 1 && !is_content(cells[c - 1], mode)) --c;
+      extents[r - 1] = c;
     }
   }
   return fold_layout(extents, screen.row(), cursor_screen_column(screen), size, previous_top,
@@ -239,11 +138,11 @@ void Renderer::repaint_setup(Out& out, const Screen& screen) {
   cursor_shown_ = false;
   region_ = region_bottom(layout_);
   if (region_ >= 1) append_region(out.bytes, region_);
-  cursor_row_ = 0;
+  cursor_ = CursorSpot{};
   pen_ = -1;
   // The clear's colours are the best guess for most cells.
   const int pen = erase_pen(screen.last_clear_attribute(), mode_);
-  append_sgr(out.bytes, pen, pen_, mode_);
+  append_pen(out.bytes, pen, pen_, mode_);
   pen_ = pen;
   out.bytes += kEraseAll;
   shown_lines_ = std::min(size_.rows, FoldLayout::most_lines(layout_.width()));
@@ -259,21 +158,19 @@ void Renderer::replay_scrolls(Out& out, const Screen& screen) {
   const int bottom = region_bottom(layout_);
   if (pending == 0 || bottom < 1) return;
   const int count = static_cast<int>(std::min<std::uint64_t>(pending, bottom));
-  out.large = true;
-  if (cursor_row_ != bottom || cursor_column_ != 1) append_cup(out.bytes, bottom, 1);
+  move_to(out.bytes, bottom, 1);
   // Each scroll's blank row in the colours it was made with, so rows that
   // stay blank need no rewriting afterwards.
   for (int i = count; i >= 1; --i) {
     const Attribute attr = screen.scroll_attribute(screen.scroll_count() - i + 1);
     const int pen = erase_pen(attr, mode_);
-    append_sgr(out.bytes, pen, pen_, mode_);
+    append_pen(out.bytes, pen, pen_, mode_);
     pen_ = pen;
     out.bytes += '\n';
     std::move(shown_line(2), shown_line(bottom + 1), shown_line(1));
     std::fill_n(shown_line(bottom), layout_.width(), erased(pen));
   }
-  cursor_row_ = bottom;
-  cursor_column_ = 1;
+  cursor_ = CursorSpot{bottom, 1};
 }
 
 // Where rows fold, neither a scroll nor a band move maps lines one to one
@@ -342,74 +239,62 @@ void Renderer::shift_folded_lines(Out& out, const Screen& screen, const FoldLayo
   }
   if (bottom == 0) return;
 
-  out.large = true;
   if (region_ != bottom) {
     append_region(out.bytes, bottom);
     region_ = bottom;
-    cursor_row_ = 0;
+    cursor_ = CursorSpot{};
   }
-  if (cursor_row_ != bottom || cursor_column_ != 1) append_cup(out.bytes, bottom, 1);
+  move_to(out.bytes, bottom, 1);
   for (int line = bottom - shift + 1; line <= bottom; ++line) {
     const int pen = pen_of_new_line(line);
-    append_sgr(out.bytes, pen, pen_, mode_);
+    append_pen(out.bytes, pen, pen_, mode_);
     pen_ = pen;
     out.bytes += '\n';
     std::move(shown_line(2), shown_line(bottom + 1), shown_line(1));
     std::fill_n(shown_line(bottom), width, erased(pen));
   }
-  cursor_row_ = bottom;
-  cursor_column_ = 1;
+  cursor_ = CursorSpot{bottom, 1};
 }
 
-void Renderer::move_right(std::string& out, const Cell* shown, int column) const {
-  const int gap = column - cursor_column_;
-  const std::size_t move_cost = gap == 1 ? 3 : 3 + std::to_string(gap).size();
-  // Rewriting a few unchanged cells in the current pen can be cheaper than a
-  // cursor move.
-  std::size_t rewrite_cost = 0;
-  for (int c = cursor_column_; c < column && rewrite_cost <= move_cost; ++c) {
-    if (shown[c - 1].attr != pen_) rewrite_cost = move_cost + 1;
-    rewrite_cost += cp437_glyph_utf8(shown[c - 1].ch).size();
-  }
-  if (rewrite_cost <= move_cost) {
-    for (int c = cursor_column_; c < column; ++c) out += cp437_glyph_utf8(shown[c - 1].ch);
-    return;
-  }
-  out += "\x1b[";
-  if (gap > 1) append_number(out, gap);
-  out += 'C';
+void Renderer::move_to(std::string& out, int line, int column) {
+  const CursorSpot to{line, column};
+  if (cursor_ == to) return;
+  const MoveContext context{region_, shown_line(line), layout_.width(), pen_};
+  append_move(out, cursor_, to, context);
+  cursor_ = to;
 }
 
-void Renderer::draw_line(Out& out, const Screen& screen, int line) {
-  const FoldedLine place = layout_.at(line);
-  Cell* shown = shown_line(line);
+void Renderer::draw_cell(Out& out, int line, int column, Cell want) {
+  move_to(out.bytes, line, column);
+  append_pen(out.bytes, want.attr, pen_, mode_);
+  pen_ = want.attr;
+  out.bytes += cp437_glyph_utf8(want.ch);
+  shown_line(line)[column - 1] = want;
+  // At the terminal's last column the cursor stays put or waits to wrap,
+  // depending on the terminal: take it as unknown.
+  cursor_ = column >= size_.columns ? CursorSpot{} : CursorSpot{line, column + 1};
+}
+
+void Renderer::draw_line(Out& out, const Screen& screen, int line, FoldedLine place) {
+  const int width = layout_.width();
+  const ColourMode mode = mode_;
+  // The line shows screen columns first.. of its row in its first cells;
+  // the cells after them lie beside the grid.
+  const int first = place.segment * width + 1;
+  const int in_grid = place.row == 0 ? 0 : std::clamp(Screen::width - first + 1, 0, width);
+  const Cell* cells = in_grid > 0 ? &screen.cell(place.row, first) : nullptr;
+  const Cell* shown = shown_line(line);
   bool drawn = false;
-  for (int column = 1; column <= layout_.width(); ++column) {
-    Cell want = wanted(screen, layout_, place, column, mode_);
-    if (want == kBesideTheGrid) {
-      if (shown[column - 1].ch == 32) continue;
-      want = Cell{32, static_cast<Attribute>(pen_ >= 0 ? pen_ : 7)};
-    } else if (want == shown[column - 1]) {
-      continue;
-    }
+  for (int column = 1; column <= in_grid; ++column) {
+    const Cell want = as_shown(cells[column - 1], mode);
+    if (want == shown[column - 1]) continue;
+    draw_cell(out, line, column, want);
     drawn = true;
-    if (cursor_row_ == line && cursor_column_ < column) {
-      move_right(out.bytes, shown, column);
-    } else if (cursor_row_ != line || cursor_column_ != column) {
-      append_cup(out.bytes, line, column);
-      cursor_row_ = line;
-    }
-    append_sgr(out.bytes, want.attr, pen_, mode_);
-    pen_ = want.attr;
-    out.bytes += cp437_glyph_utf8(want.ch);
-    shown[column - 1] = want;
-    // At the terminal's last column the cursor stays put or waits to wrap,
-    // depending on the terminal: take it as unknown.
-    if (column >= size_.columns) {
-      cursor_row_ = 0;
-    } else {
-      cursor_column_ = column + 1;
-    }
+  }
+  for (int column = in_grid + 1; column <= width; ++column) {
+    if (shown[column - 1].ch == 32) continue;
+    draw_cell(out, line, column, Cell{32, static_cast<Attribute>(pen_ >= 0 ? pen_ : 7)});
+    drawn = true;
   }
   if (drawn) ++out.rows_drawn;
 }
@@ -417,11 +302,7 @@ void Renderer::draw_line(Out& out, const Screen& screen, int line) {
 void Renderer::place_cursor(Out& out, const Screen& screen) {
   if (!screen.cursor_visible()) return;
   const TerminalSpot spot = layout_.spot(screen.row(), cursor_screen_column(screen));
-  if (cursor_row_ != spot.line || cursor_column_ != spot.column) {
-    append_cup(out.bytes, spot.line, spot.column);
-    cursor_row_ = spot.line;
-    cursor_column_ = spot.column;
-  }
+  move_to(out.bytes, spot.line, spot.column);
   if (!cursor_shown_) {
     out.bytes += kCursorShow;
     cursor_shown_ = true;
@@ -448,21 +329,20 @@ std::string Renderer::update(const Screen& screen, TerminalSize size) {
     out.large = true;
     region_ = region_bottom(now);
     if (region_ >= 1) append_region(out.bytes, region_);
-    cursor_row_ = 0;
+    cursor_ = CursorSpot{};
     scrolls_seen_ = screen.scroll_count();
-  } else if (band_moved) {
-    out.large = true;
   }
   if (clears_seen_ != screen.clear_count()) {
     clears_seen_ = screen.clear_count();
     scrolls_seen_ = screen.scroll_count();
     out.large = true;
     const int pen = erase_pen(screen.last_clear_attribute(), mode_);
-    append_sgr(out.bytes, pen, pen_, mode_);
+    append_pen(out.bytes, pen, pen_, mode_);
     pen_ = pen;
     out.bytes += kEraseAll;
     std::fill_n(shown_.begin(), shown_lines_ * layout_.width(), erased(pen));
   } else if (now.folds()) {
+    // Where rows fold, scrolls and band moves alike shift lines.
     shift_folded_lines(out, screen, now);
   } else {
     replay_scrolls(out, screen);
@@ -472,8 +352,15 @@ std::string Renderer::update(const Screen& screen, TerminalSize size) {
     out.bytes += kCursorHide;
     cursor_shown_ = false;
   }
-  for (int line = 1; line <= shown_lines_; ++line) draw_line(out, screen, line);
+  FoldedLine place = layout_.top();
+  for (int line = 1; line <= shown_lines_; ++line) {
+    draw_line(out, screen, line, place);
+    place = layout_.next(place);
+  }
   place_cursor(out, screen);
+  // Synchronized output keeps a terminal from showing an update half drawn.
+  // A scroll is atomic on the terminal, so one that draws at most a line
+  // besides needs no wrapper, nor does an update of one line.
   if (!out.large && out.rows_drawn <= 1) return std::move(out.bytes);
   std::string wrapped;
   wrapped.reserve(out.bytes.size() + kSyncBegin.size() + kSyncEnd.size());
@@ -495,11 +382,12 @@ std::string Renderer::give_back(const Screen& screen, TerminalSize size) const {
     if (screen.deferred_scroll_outstanding()) {
       // The last output filled the window's last cell: the shell goes on
       // at the start of a new line below it.
-      append_cup(out, layout.spot(screen.row(), Screen::width).line, 1);
+      append_move(out, CursorSpot{}, CursorSpot{layout.spot(screen.row(), Screen::width).line, 1},
+                  MoveContext{});
       out += '\n';
     } else {
       const TerminalSpot spot = layout.spot(screen.row(), screen.column());
-      append_cup(out, spot.line, spot.column);
+      append_move(out, CursorSpot{}, CursorSpot{spot.line, spot.column}, MoveContext{});
     }
   }
   out += kCursorShow;

@@ -7,17 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "console/cursor_motion.hpp"
 #include "console/fold_layout.hpp"
+#include "console/pen.hpp"
 #include "console/screen.hpp"
 #include "console/terminal_size.hpp"
 
 namespace sweet {
-
-enum class ColourMode { palette16, truecolor, none };
-
-// COLORTERM truecolor or 24bit: exact 24-bit colours; NO_COLOR set and not
-// empty: no colour at all. Either argument may be null (variable unset).
-ColourMode colour_mode_from_environment(const char* colorterm, const char* no_color);
 
 // Whether a cell, as the terminal shows it in `mode`, is content: anything
 // but a blank on the black background (without colour every blank looks
@@ -59,8 +55,12 @@ class Renderer {
   void repaint_setup(Out& out, const Screen& screen);
   void replay_scrolls(Out& out, const Screen& screen);
   void shift_folded_lines(Out& out, const Screen& screen, const FoldLayout& now);
-  void move_right(std::string& out, const Cell* shown, int column) const;
-  void draw_line(Out& out, const Screen& screen, int line);
+  // Moves the terminal's cursor the cheapest way, to `column` of terminal line `line`.
+  void move_to(std::string& out, int line, int column);
+  // Draws `want` at `column` of terminal line `line`.
+  void draw_cell(Out& out, int line, int column, Cell want);
+  // Draws what differs on terminal line `line`, which shows `place`.
+  void draw_line(Out& out, const Screen& screen, int line, FoldedLine place);
   void place_cursor(Out& out, const Screen& screen);
 
   ColourMode mode_;
@@ -70,10 +70,9 @@ class Renderer {
   int shown_lines_ = 0;      // terminal lines that shown_ holds
   // What the terminal shows, line by line, layout_.width() cells a line.
   std::array<Cell, kMostShownCells> shown_{};
-  int region_ = 0;      // bottom of the terminal's scroll region; 0 unknown
-  int pen_ = -1;        // attribute the terminal draws with; -1 unknown
-  int cursor_row_ = 0;  // the terminal's cursor; 0 unknown
-  int cursor_column_ = 0;
+  int region_ = 0;     // bottom of the terminal's scroll region; 0 unknown
+  int pen_ = -1;       // attribute the terminal draws with; -1 unknown
+  CursorSpot cursor_;  // the terminal's cursor, where known
   bool cursor_shown_ = false;
   std::uint64_t scrolls_seen_ = 0;
   std::uint64_t clears_seen_ = 0;

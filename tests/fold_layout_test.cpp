@@ -21,8 +21,8 @@ TEST(FoldLayout, RowsTakeTheLinesTheirContentAndCursorNeed) {
     int width;
     RowExtents extents;
     int cursor_row, cursor_column;
-    int lines;                  // of row 3
-    TerminalSpot cursor;        // where the cursor stands
+    int lines;            // of row 3
+    TerminalSpot cursor;  // where the cursor stands
   };
   const Case cases[] = {
       {"wide: one line whatever the content", 120, extents({{3, 80}}), 3, 80, 1, {3, 80}},
@@ -70,10 +70,20 @@ TEST(FoldLayout, TheBandHoldsTheCursorAndMovesOnlyForIt) {
   const Case cases[] = {
       {"the cursor in the band: it stays", rows_10_22, 12, 1, {3, 0}, false, {3, 0}},
       {"the cursor above: the band starts on its row", rows_10_22, 2, 5, {3, 0}, false, {2, 0}},
-      {"the cursor below: the first row start that shows it", rows_10_22, 24, 1, {1, 0}, false,
+      {"the cursor below: the first row start that shows it",
+       rows_10_22,
+       24,
+       1,
+       {1, 0},
+       false,
        {7, 0}},
       {"the cursor on a fold's second line", rows_10_22, 22, 60, {1, 0}, false, {5, 0}},
-      {"no band starts inside a fold when a row start fits", rows_5_22, 23, 1, {1, 0}, false,
+      {"no band starts inside a fold when a row start fits",
+       rows_5_22,
+       23,
+       1,
+       {1, 0},
+       false,
        {6, 0}},
       {"a band inside a row stays there", rows_10_22, 12, 1, {10, 1}, false, {10, 1}},
       {"fresh: the band fills the terminal", rows_10_22, 12, 1, {20, 0}, true, {8, 0}},
@@ -93,8 +103,8 @@ TEST(FoldLayout, TheBandKeepsItsPlaceWhenARowAboveTheCursorUnfolds) {
   // Row 24 folds while the cursor is on its second line: the band shows rows
   // 7 to 24. Back on its first line the row unfolds; the band stays, and its
   // last line is row 25's now.
-  const FoldLayout folded = fold_layout(extents({{10, 70}, {24, 50}}), 24, 51, {20, 50},
-                                        {1, 0}, false);
+  const FoldLayout folded =
+      fold_layout(extents({{10, 70}, {24, 50}}), 24, 51, {20, 50}, {1, 0}, false);
   EXPECT_EQ(folded.top(), (FoldedLine{7, 0}));
   const FoldLayout unfolded =
       fold_layout(extents({{10, 70}, {24, 49}}), 24, 50, {20, 50}, folded.top(), false);
@@ -111,8 +121,7 @@ TEST(FoldLayout, ARowTallerThanTheTerminalShowsTheCursorsPart) {
 }
 
 TEST(FoldLayout, EverythingThatFitsShowsFromTheTop) {
-  const FoldLayout layout =
-      fold_layout(extents({{10, 70}}), 24, 1, {26, 50}, {15, 0}, false);
+  const FoldLayout layout = fold_layout(extents({{10, 70}}), 24, 1, {26, 50}, {15, 0}, false);
   EXPECT_EQ(layout.top(), (FoldedLine{1, 0}));
 }
 

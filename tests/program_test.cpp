@@ -123,6 +123,21 @@ std::vector<std::string> program() {
   return {SWEET_PROGRAM};
 }
 
+// Output processing as the user has it: a line feed that also returns the
+// carriage (ONLCR, the usual default) or one that does not.
+struct OutputCase {
+  const char* name;
+  bool onlcr;
+};
+constexpr OutputCase kOutputCases[] = {{"LF as CR LF", true}, {"LF alone", false}};
+
+PtyOptions with_output(PtyOptions o, bool onlcr) {
+  if (!onlcr) {
+    o.initial_settings = [](termios& t) { t.c_oflag &= ~static_cast<tcflag_t>(ONLCR); };
+  }
+  return o;
+}
+
 // Keys typed before the program has set up its terminal would pass through
 // the terminal's line editing (Enter turned into Ctrl+J): wait for it first.
 ::testing::AssertionResult taken_over(PtyProgram& p) {
@@ -285,10 +300,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Program, ManyCyclesScrollTheWindowAndLeaveRow25Blank) {
-  PtyProgram p(program());
-  ASSERT_TRUE(taken_over(p));
-  p.type(typed_cycles(10));
-  EXPECT_TRUE(shows(p, after_cycles(10)));
+  for (const OutputCase& output : kOutputCases) {
+    SCOPED_TRACE(output.name);
+    PtyProgram p(program(), with_output({}, output.onlcr));
+    ASSERT_TRUE(taken_over(p));
+    p.type(typed_cycles(10));
+    EXPECT_TRUE(shows(p, after_cycles(10)));
+  }
 }
 
 // Keys typed before the program has even started are taken in order.
@@ -479,11 +497,11 @@ ExpectedGrid folded_view(const ExpectedGrid& g, const std::vector<FoldedRow>& li
          << p.failure_message();
 }
 
-PtyOptions narrow() {
+PtyOptions narrow(bool onlcr = true) {
   PtyOptions o;
   o.rows = 20;
   o.columns = 50;
-  return o;
+  return with_output(o, onlcr);
 }
 
 constexpr const char* kLongName = "Alexandra Konstantinopoulou-Papadimitriou";
@@ -513,30 +531,37 @@ TEST(NarrowTerminal, TheResultLineFoldsAndItsScoreShows) {
 // Typing past the terminal's edge goes on on the next line, and Backspace
 // brings the cursor back across the fold.
 TEST(NarrowTerminal, TypingAndErasingAcrossTheEdge) {
-  PtyProgram p(program(), narrow());
-  ASSERT_TRUE(taken_over(p));
-  struct Step {
-    std::string keys;
-    int typed;  // name length afterwards
-  };
-  const Step steps[] = {
-      {"", 0},
-      {std::string(42, 'x'), 42},  // the cursor on column 51: on the next line
-      {"x", 43},
-      {"\x7f\x7f", 41},  // back to column 50: one line again
-      {"\x7f", 40},
-      {std::string(61, 'x'), 101},  // on to the next screen row
-      {"\x1b", 0},                  // Escape erases it all
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.typed);
-    p.type(step.keys);
-    ExpectedGrid g = titled();
-    put_prompt(g, 3, "Name 1: ", std::string(std::min(step.typed, 72), 'x'));
-    if (step.typed > 72) g.put(4, 1, std::string(step.typed - 72, 'x'), kGreen);
-    const int end = 9 + step.typed;
-    g.set_cursor(3 + (end - 1) / 80, (end - 1) % 80 + 1);
-    EXPECT_TRUE(shows_folded(p, g));
+  for (const OutputCase& output : kOutputCases) {
+    SCOPED_TRACE(output.name);
+    PtyProgram p(program(), narrow(output.onlcr));
+    ASSERT_TRUE(taken_over(p));
+    struct Step {
+      std::string keys;
+      int typed;  // name length afterwards
+    };
+    const Step steps[] = {
+        {"", 0},
+        // The cursor on column 51: on the next line.
+        {std::string(42, 'x'), 42},
+        {"x", 43},
+        // Back to column 50: one line again.
+        {"\x7f\x7f", 41},
+        {"\x7f", 40},
+        // On to the next screen row.
+        {std::string(61, 'x'), 101},
+        // Escape erases it all.
+        {"\x1b", 0},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.typed);
+      p.type(step.keys);
+      ExpectedGrid g = titled();
+      put_prompt(g, 3, "Name 1: ", std::string(std::min(step.typed, 72), 'x'));
+      if (step.typed > 72) g.put(4, 1, std::string(step.typed - 72, 'x'), kGreen);
+      const int end = 9 + step.typed;
+      g.set_cursor(3 + (end - 1) / 80, (end - 1) % 80 + 1);
+      EXPECT_TRUE(shows_folded(p, g));
+    }
   }
 }
 
@@ -547,15 +572,18 @@ std::string long_first_name(int c) {
 // Cycles of long names fold two rows each and soon scroll the window: the
 // band at the bottom shows the last of them whole.
 TEST(NarrowTerminal, TheWindowScrollsWithFoldedRows) {
-  PtyProgram p(program(), narrow());
-  ASSERT_TRUE(taken_over(p));
-  int typed = 0;
-  for (const int cycles : {3, 6, 10}) {
-    SCOPED_TRACE(cycles);
-    std::string keys;
-    for (; typed < cycles; ++typed) keys += long_first_name(typed) + "\rKim\r";
-    p.type(keys);
-    EXPECT_TRUE(shows_folded(p, after_cycles(cycles, long_first_name)));
+  for (const OutputCase& output : kOutputCases) {
+    SCOPED_TRACE(output.name);
+    PtyProgram p(program(), narrow(output.onlcr));
+    ASSERT_TRUE(taken_over(p));
+    int typed = 0;
+    for (const int cycles : {3, 6, 10}) {
+      SCOPED_TRACE(cycles);
+      std::string keys;
+      for (; typed < cycles; ++typed) keys += long_first_name(typed) + "\rKim\r";
+      p.type(keys);
+      EXPECT_TRUE(shows_folded(p, after_cycles(cycles, long_first_name)));
+    }
   }
 }
 

@@ -22,8 +22,9 @@ constexpr int W = Screen::width;
 constexpr int H = Screen::height;
 
 // Checks that `bytes` holds nothing but the renderer's own sequences (CSI
-// with a known final byte, LF for scrolling), printable ASCII and complete
-// UTF-8 sequences of printable characters. Returns what is wrong, or "".
+// with a known final byte; LF, CR and BS for moving and scrolling),
+// printable ASCII and complete UTF-8 sequences of printable characters.
+// Returns what is wrong, or "".
 std::string stray_control(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const auto b = static_cast<unsigned char>(bytes[i]);
@@ -36,11 +37,11 @@ std::string stray_control(std::string_view bytes) {
         ++j;
       }
       if (j >= bytes.size() ||
-          std::string_view("HCmJrhl").find(bytes[j]) == std::string_view::npos) {
+          std::string_view("HABCDGdmJrhl").find(bytes[j]) == std::string_view::npos) {
         return "unexpected sequence at " + std::to_string(i);
       }
       i = j + 1;
-    } else if (b == '\n') {
+    } else if (b == '\n' || b == '\r' || b == '\b') {
       ++i;
     } else if (b < 0x20 || b == 0x7F) {
       return "control byte " + std::to_string(b) + " at " + std::to_string(i);
@@ -74,7 +75,15 @@ struct Rig {
     std::string bytes = renderer.update(screen, size);
     const std::string stray = stray_control(bytes);
     EXPECT_EQ(stray, "");
-    term.feed(bytes);
+    if (onlcr) {
+      // The terminal's output processing as users often have it: every LF
+      // goes out as CR LF.
+      std::string processed;
+      for (const char b : bytes) processed += b == '\n' ? std::string("\r\n") : std::string(1, b);
+      term.feed(processed);
+    } else {
+      term.feed(bytes);
+    }
     return bytes;
   }
 
@@ -89,6 +98,7 @@ struct Rig {
   ColourMode mode;
   TerminalSize size;
   VtermScreen term;
+  bool onlcr = false;
 };
 
 // The colour a terminal cell should read as (palette_index) for text colour
@@ -239,18 +249,21 @@ void erase_step(Screen& screen) {
 
 // Each run starts at one of these sizes and now and then resizes to another:
 // wide and narrow, tall and short, folding at widths 79, 50, 40 and 20.
-constexpr TerminalSize kSizes[] = {
-    {25, 80}, {24, 80}, {30, 100}, {10, 80}, {26, 81}, {5, 120}, {1, 1},   {2, 80},
-    {23, 79}, {25, 79}, {60, 79},  {20, 50}, {60, 50}, {2, 50},  {10, 40}, {30, 40},
-    {53, 40}, {20, 20}, {8, 20},   {3, 20},  {110, 20}};
+constexpr TerminalSize kSizes[] = {{25, 80}, {24, 80}, {30, 100}, {10, 80}, {26, 81}, {5, 120},
+                                   {1, 1},   {2, 80},  {23, 79},  {25, 79}, {60, 79}, {20, 50},
+                                   {60, 50}, {2, 50},  {10, 40},  {30, 40}, {53, 40}, {20, 20},
+                                   {8, 20},  {3, 20},  {110, 20}};
 
 TEST_P(RendererAgainstTerminal, RandomOperationsShowExactlyTheModel) {
   const int sizes = static_cast<int>(std::size(kSizes));
-  for (int start = 0; start < sizes; ++start) {
-    const TerminalSize size = kSizes[start];
-    SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
-    std::mt19937 rng(static_cast<unsigned>(start) * 7919 + static_cast<unsigned>(GetParam()));
+  for (int run = 0; run < 2 * sizes; ++run) {
+    const TerminalSize size = kSizes[run / 2];
+    const bool onlcr = run % 2 == 1;
+    SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns) +
+                 (onlcr ? ", LF as CR LF" : ""));
+    std::mt19937 rng(static_cast<unsigned>(run) * 7919 + static_cast<unsigned>(GetParam()));
     Rig rig(GetParam(), size);
+    rig.onlcr = onlcr;
     rig.screen.clear_screen();
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     int flushes = 0;
@@ -340,10 +353,12 @@ TEST(Renderer, ProgramBytesNeverSteerTheTerminal) {
   EXPECT_EQ(rig.term.row_text(1, 7), "keep me");
   EXPECT_EQ(rig.term.cell(2, 1).ch, U'\u2190');  // ESC shows as its arrow glyph
   EXPECT_EQ(rig.term.cell(2, 2).ch, U'[');
-  // Every control byte sent is part of the renderer's own sequences.
-  EXPECT_EQ(bytes.find('\r'), std::string::npos);
-  EXPECT_EQ(bytes.find('\a'), std::string::npos);
-  EXPECT_EQ(bytes.find('\x1b' + std::string("]")), std::string::npos);
+  // None of the name's control bytes reaches the terminal (CR, LF and BS
+  // may, as the renderer's own moves; the glyphs above show they were not
+  // the name's).
+  for (const std::string_view raw : {"\a", "\t", "\x7f", "\x0e", "\x1b]", "\033c"}) {
+    EXPECT_EQ(bytes.find(raw), std::string::npos) << int{raw[0]};
+  }
 }
 
 TEST(Renderer, EveryByteValueShowsItsGlyph) {
@@ -369,7 +384,7 @@ TEST(Renderer, LineEndAtTheBottomIsSentAsAScroll) {
     rig.screen.line_end();
     const std::string bytes = rig.flush();
     EXPECT_TRUE(shows_model(rig));
-    EXPECT_LT(bytes.size(), 40u) << bytes;
+    EXPECT_LE(bytes.size(), 16u) << bytes;
     EXPECT_NE(bytes.find('\n'), std::string::npos);
 
     // Two scrolls (a full row 24 and a line end) are still a few bytes.
@@ -378,7 +393,7 @@ TEST(Renderer, LineEndAtTheBottomIsSentAsAScroll) {
     rig.screen.line_end();
     const std::string two = rig.flush();
     EXPECT_TRUE(shows_model(rig));
-    EXPECT_LT(two.size(), 40u) << two;
+    EXPECT_LE(two.size(), 16u) << two;
   }
 }
 
@@ -390,8 +405,7 @@ TEST(Renderer, EchoedKeyCostsAFewBytesAndIsNotWrapped) {
   rig.screen.display_text("Name 1: ");
   rig.screen.set_colour(2, std::nullopt, std::nullopt, Pos::none);
   rig.screen.show_cursor();
-  const std::string wait = rig.flush();
-  EXPECT_EQ(wait.rfind("\x1b[?2026h", 0), 0u);  // a scroll and a prompt: wrapped
+  rig.flush();
   EXPECT_TRUE(shows_model(rig));
 
   rig.screen.write_text("A");
@@ -405,6 +419,158 @@ TEST(Renderer, EchoedKeyCostsAFewBytesAndIsNotWrapped) {
 
   // Nothing changed: nothing sent.
   EXPECT_EQ(rig.flush(), "");
+}
+
+// Synchronized output only where a terminal could show an update half
+// drawn: a scroll is atomic, so it needs none beside a single drawn line.
+TEST(Renderer, UpdatesOfMoreThanALineAreWrapped) {
+  struct Case {
+    const char* name;
+    TerminalSize size;
+    void (*change)(Rig&);
+    bool wrapped;
+  };
+  const Case cases[] = {
+      {"a scroll and a prompt on the new row",
+       {25, 80},
+       [](Rig& rig) {
+         rig.screen.line_end();
+         rig.screen.display_text("Name 1: ");
+       },
+       false},
+      {"two scrolls and a row",
+       {25, 80},
+       [](Rig& rig) {
+         rig.screen.line_end();
+         rig.screen.line_end();
+         rig.screen.display_text("x");
+       },
+       false},
+      {"two rows",
+       {25, 80},
+       [](Rig& rig) {
+         rig.screen.move_cursor(5, 1);
+         rig.screen.write_text("x");
+         rig.screen.move_cursor(7, 1);
+         rig.screen.write_text("y");
+       },
+       true},
+      {"a scroll and two rows",
+       {25, 80},
+       [](Rig& rig) { rig.screen.display_text(std::string(100, 'z')); },
+       true},
+      {"a clear", {25, 80}, [](Rig& rig) { rig.screen.clear_screen(); }, true},
+      {"a repaint", {25, 80}, [](Rig& rig) { rig.renderer.invalidate(); }, true},
+      {"the band moves", {10, 80}, [](Rig& rig) { rig.screen.move_cursor(2, 1); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(ColourMode::palette16, c.size);
+    fill_window(rig);
+    c.change(rig);
+    const std::string bytes = rig.flush();
+    EXPECT_TRUE(shows_model(rig));
+    EXPECT_EQ(bytes.rfind("\x1b[?2026h", 0) == 0, c.wrapped) << bytes;
+  }
+}
+
+// The prompt on row 3 with `name` typed after it, flushed key by key as the
+// line entry does.
+void type_at_prompt(Rig& rig, std::string_view name) {
+  rig.screen.clear_screen();
+  rig.screen.line_end();
+  rig.screen.line_end();
+  rig.screen.set_colour(14, std::nullopt, std::nullopt, Pos::none);
+  rig.screen.display_text("Name 1: ");
+  rig.screen.set_colour(2, std::nullopt, std::nullopt, Pos::none);
+  rig.screen.show_cursor();
+  rig.flush();
+  for (const char key : name) {
+    rig.screen.write_text(std::string_view(&key, 1));
+    rig.flush();
+  }
+}
+
+// The bytes of the flushes a user meets key by key: each move the cheapest
+// there is. After a write to the terminal's last column the cursor's place
+// is not relied on: the next move is absolute.
+TEST(Renderer, KeysCostTheirCheapestBytes) {
+  struct Case {
+    const char* name;
+    TerminalSize size;
+    void (*before)(Rig&);
+    void (*key)(Screen&);
+    std::string sent;
+  };
+  const auto type_z = [](Screen& s) { s.write_text("z"); };
+  const auto erase = [](Screen& s) { erase_step(s); };
+  const Case cases[] = {
+      {"echo", {25, 80}, [](Rig& rig) { type_at_prompt(rig, "Al"); }, type_z, "z"},
+      {"Backspace", {25, 80}, [](Rig& rig) { type_at_prompt(rig, "Alice"); }, erase, "\b \b"},
+      {"Backspace of the first character",
+       {25, 80},
+       [](Rig& rig) { type_at_prompt(rig, "A"); },
+       erase,
+       "\b \b"},
+      {"echo into the last column",
+       {25, 80},
+       [](Rig& rig) { type_at_prompt(rig, std::string(71, 'n')); },
+       type_z,
+       "z\x1b[4H"},
+      {"echo on the next row",
+       {25, 80},
+       [](Rig& rig) { type_at_prompt(rig, std::string(72, 'n')); },
+       type_z,
+       "z"},
+      {"Backspace across a row start",
+       {25, 80},
+       [](Rig& rig) {
+         type_at_prompt(rig, std::string(73, 'n'));
+         erase_step(rig.screen);
+         rig.flush();
+       },
+       erase,
+       "\x1b[3;80H \x1b[3;80H"},
+      {"Escape over a 30-character name",
+       {25, 80},
+       [](Rig& rig) { type_at_prompt(rig, "Konstantinopoulou-Papadimitrio"); },
+       [](Screen& s) {
+         for (int i = 0; i < 30; ++i) erase_step(s);
+       },
+       "\x1b[9G" + std::string(30, ' ') + "\x1b[9G"},
+      {"line end at the bottom after a short text",
+       {25, 80},
+       fill_window,
+       [](Screen& s) {
+         s.display_text("ok");
+         s.line_end();
+       },
+       "\r\n\x1b[23;58Hok"},
+      {"echo across the fold of 50 columns",
+       {20, 50},
+       [](Rig& rig) { type_at_prompt(rig, std::string(41, 'n')); },
+       type_z,
+       "z\x1b[4H"},
+      {"Backspace back across the fold",
+       {20, 50},
+       [](Rig& rig) { type_at_prompt(rig, std::string(42, 'n')); },
+       erase,
+       "\x1b[3;50H \x1b[3;50H"},
+      {"echo after the fold",
+       {20, 50},
+       [](Rig& rig) { type_at_prompt(rig, std::string(42, 'n')); },
+       type_z,
+       "z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(ColourMode::palette16, c.size);
+    c.before(rig);
+    ASSERT_TRUE(shows_model(rig));
+    c.key(rig.screen);
+    EXPECT_EQ(rig.flush(), c.sent);
+    EXPECT_TRUE(shows_model(rig));
+  }
 }
 
 TEST(Renderer, ColourSequences) {
@@ -471,8 +637,8 @@ TEST(Renderer, ClearErasesTheWholeTerminalInTheBackground) {
 TEST(Renderer, SmallTerminalShowsABandThatFollowsTheCursor) {
   struct Case {
     TerminalSize size;
-    FoldedLine top;   // the band's first line with the cursor on row 24
-    int line_of_24;   // the terminal line that shows row 24's start
+    FoldedLine top;  // the band's first line with the cursor on row 24
+    int line_of_24;  // the terminal line that shows row 24's start
   };
   const Case cases[] = {
       {{10, 80}, {15, 0}, 10},
