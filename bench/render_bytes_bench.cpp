@@ -1,5 +1,7 @@
 // Bytes the renderer sends to the terminal, each beside the least any
-// renderer could send: the UTF-8 bytes of the glyphs that changed.
+// renderer could send: the UTF-8 bytes of the glyphs that changed; for
+// erasing, beside what a raw-mode program sends that erases with BS, blank,
+// BS; for a line end at the bottom, beside its glyphs and one line feed.
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +40,8 @@ std::size_t changed_glyph_bytes(const Screen& before, const Screen& after) {
 
 // Counts what one flush sends and what it had to change.
 struct Meter {
+  explicit Meter(TerminalSize size = kTerminal) : size(size) {}
+  TerminalSize size;
   Renderer renderer{ColourMode::palette16};
   Screen drawn;  // the screen as of the last flush
   std::size_t sent = 0;
@@ -49,7 +53,7 @@ struct Meter {
 
   // Returns the bytes sent and the glyph bytes that changed.
   std::pair<std::size_t, std::size_t> flush(const Screen& screen) {
-    const std::string bytes = renderer.update(screen, kTerminal);
+    const std::string bytes = renderer.update(screen, size);
     benchmark::DoNotOptimize(bytes.data());
     const std::size_t changed = changed_glyph_bytes(drawn, screen);
     sent += bytes.size();
@@ -165,21 +169,151 @@ Screen full_window() {
   return screen;
 }
 
-// A line end on the window's last row: one scroll of the region.
+// A line end on the window's last row after a short text: one scroll of
+// the region. Floor: the text's glyphs and one line feed.
 void BM_LineEndAtTheBottom(benchmark::State& state) {
   Screen screen = full_window();
   Meter meter;
   meter.flush(screen);
   meter.reset();
+  std::size_t floor = 0;
   int n = 0;
   for (auto _ : state) {
-    screen.display_text(std::to_string(++n));
+    const std::string text = std::to_string(++n);
+    screen.display_text(text);
     screen.line_end();
     meter.flush(screen);
+    floor += text.size() + 1;
   }
   report(state, meter);
+  state.counters["floor_bytes"] =
+      benchmark::Counter(static_cast<double>(floor), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LineEndAtTheBottom);
+
+// The line entry's erase step (Backspace, Left arrow, and Escape once per
+// typed character): back one cell, across a row start too, a blank, back.
+void erase_step(Screen& screen) {
+  const auto step_back = [&screen] {
+    screen.make_deferred_scroll();
+    if (screen.column() > 1) {
+      screen.move_cursor(screen.row(), screen.column() - 1);
+    } else if (screen.row() > 1) {
+      screen.move_cursor(screen.row() - 1, Screen::width);
+    }
+  };
+  step_back();
+  screen.write_text(" ");
+  step_back();
+}
+
+// A name typed at the prompt on row 24 of a full window, flushed key by key.
+Screen at_prompt(Meter& meter, std::string_view name) {
+  Screen screen = full_window();
+  screen.line_end();
+  colour(screen, 14);
+  screen.display_text("Name 1: ");
+  colour(screen, 2);
+  screen.show_cursor();
+  meter.flush(screen);
+  for (const char key : name) {
+    screen.write_text(std::string_view(&key, 1));
+    meter.flush(screen);
+  }
+  return screen;
+}
+
+// `erases` erase steps in one flush after typing `name`, as Backspace (one)
+// and Escape (one per typed character) do; the name is typed again after.
+// Floor: BS, blank, BS per step.
+void measure_erasing(benchmark::State& state, std::string_view name, int erases) {
+  Meter meter;
+  Screen screen = at_prompt(meter, name);
+  std::size_t sent = 0;
+  std::size_t steps = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < erases; ++i) erase_step(screen);
+    sent += meter.flush(screen).first;
+    steps += static_cast<std::size_t>(erases);
+    state.PauseTiming();
+    const std::string_view retyped = name.substr(name.size() - static_cast<std::size_t>(erases));
+    for (const char key : retyped) {
+      screen.write_text(std::string_view(&key, 1));
+      meter.flush(screen);
+    }
+    state.ResumeTiming();
+  }
+  const auto avg = benchmark::Counter::kAvgIterations;
+  state.counters["bytes_sent"] = benchmark::Counter(static_cast<double>(sent), avg);
+  state.counters["floor_bytes"] = benchmark::Counter(static_cast<double>(3 * steps), avg);
+}
+
+// Backspace on the name's row.
+void BM_EraseStep(benchmark::State& state) {
+  measure_erasing(state, "Alice", 1);
+}
+BENCHMARK(BM_EraseStep);
+
+// Backspace from column 1 to the last cell of the row above: the name runs
+// from column 9 of row 23 to column 1 of row 24, and one step has already
+// erased that.
+void BM_EraseAcrossARowStart(benchmark::State& state) {
+  Meter meter;
+  Screen screen = at_prompt(meter, std::string(73, 'n'));
+  erase_step(screen);
+  meter.flush(screen);
+  std::size_t sent = 0;
+  for (auto _ : state) {
+    erase_step(screen);
+    sent += meter.flush(screen).first;
+    state.PauseTiming();
+    screen.write_text("n");
+    meter.flush(screen);
+    state.ResumeTiming();
+  }
+  const auto avg = benchmark::Counter::kAvgIterations;
+  state.counters["bytes_sent"] = benchmark::Counter(static_cast<double>(sent), avg);
+  state.counters["floor_bytes"] = 3;
+}
+BENCHMARK(BM_EraseAcrossARowStart);
+
+// Escape over a 30-character name: thirty erase steps in one flush.
+void BM_EscapeOverALongName(benchmark::State& state) {
+  measure_erasing(state, "Konstantinopoulou-Papadimitrio", 30);
+}
+BENCHMARK(BM_EscapeOverALongName);
+
+// Cycles with a long first name on a 50x20 terminal: the prompt and result
+// rows fold, the band follows the cursor and the window scrolls with folded
+// rows in view.
+void BM_NarrowCycleAtTheBottom(benchmark::State& state) {
+  Screen screen;
+  Meter meter({20, 50});
+  title(screen, meter);
+  const auto long_cycle = [&] {
+    colour(screen, 14);
+    screen.line_end();
+    screen.display_text("Name 1: ");
+    colour(screen, 2);
+    type_line(screen, meter, "Alexandra Konstantinopoulou-Papadimitriou");
+    colour(screen, 14);
+    screen.display_text("Name 2: ");
+    colour(screen, 2);
+    type_line(screen, meter, "Bob");
+    for (const auto& [text, c] :
+         {std::pair{"Alexandra Konstantinopoulou-Papadimitriou", 3}, std::pair{" & ", 9},
+          std::pair{"Bob", 3}, std::pair{" : ", 9}, std::pair{"39%", 10}}) {
+      colour(screen, c);
+      screen.display_text(text);
+    }
+    screen.line_end();
+  };
+  for (int i = 0; i < 8; ++i) long_cycle();
+  meter.reset();
+  for (auto _ : state) long_cycle();
+  report(state, meter);
+}
+BENCHMARK(BM_NarrowCycleAtTheBottom);
 
 // Everything drawn again after a resize or resume.
 void BM_FullRepaint(benchmark::State& state) {

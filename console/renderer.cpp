@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "console/cp437.hpp"
+#include "console/cursor_motion.hpp"
+#include "console/decimal.hpp"
 
 namespace sweet {
 namespace {
-
-constexpr int kWindowBottom = Screen::height - 1;
 
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
@@ -19,63 +19,8 @@ constexpr std::string_view kCursorHide = "\x1b[?25l";
 constexpr std::string_view kCursorShow = "\x1b[?25h";
 constexpr std::string_view kEraseAll = "\x1b[2J";
 
-// The exact colours of the standard sixteen-colour text palette.
-constexpr std::uint32_t kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
-// The terminal's colour number for text colour 0 to 7: the terminal counts
-// red, green, blue in bits 0, 1, 2, the text palette blue, green, red.
-constexpr int ansi_colour(int colour) {
-  return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
-}
-
-constexpr int foreground(int attr) {
-  return attr & 0x0F;
-}
 constexpr int background(int attr) {
   return (attr >> 4) & 0x07;
-}
-constexpr bool blinking(int attr) {
-  return (attr & 0x80) != 0;
-}
-
-void append_number(std::string& out, int n) {
-  char digits[12];
-  int len = 0;
-  do {
-    digits[len++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (len > 0) out += digits[--len];
-}
-
-void append_rgb(std::string& out, int selector, std::uint32_t rgb) {
-  append_number(out, selector);
-  out += ";2;";
-  append_number(out, static_cast<int>(rgb >> 16));
-  out += ';';
-  append_number(out, static_cast<int>((rgb >> 8) & 0xFF));
-  out += ';';
-  append_number(out, static_cast<int>(rgb & 0xFF));
-}
-
-// The rows and columns of the grid the terminal has room for.
-int visible_rows(TerminalSize size) {
-  return std::min(size.rows, Screen::height);
-}
-int visible_columns(TerminalSize size) {
-  return std::min(size.columns, Screen::width);
-}
-
-// The first screen row of a band of `rows` rows that holds `cursor_row`,
-// moved as little as possible from `previous`.
-int band_top(int previous, int cursor_row, int rows) {
-  const int last_top = Screen::height - rows + 1;
-  int top = std::clamp(previous, 1, last_top);
-  if (cursor_row < top) top = cursor_row;
-  if (cursor_row > top + rows - 1) top = cursor_row - rows + 1;
-  return std::clamp(top, 1, last_top);
 }
 
 bool shows_as_space(std::uint8_t ch) {
@@ -90,16 +35,8 @@ int cursor_screen_column(const Screen& screen) {
 
 }  // namespace
 
-ColourMode colour_mode_from_environment(const char* colorterm, const char* no_color) {
-  if (no_color != nullptr && no_color[0] != '\0') return ColourMode::none;
-  if (colorterm != nullptr) {
-    const std::string_view value = colorterm;
-    if (value == "truecolor" || value == "24bit") return ColourMode::truecolor;
-  }
-  return ColourMode::palette16;
-}
-
-// The bytes of one update, and whether it touches more than a row.
+// The bytes of one update, and what it did: erased or drew everything
+// (`large`), and how many terminal lines it drew on.
 struct Renderer::Out {
   std::string bytes;
   bool large = false;
@@ -127,78 +64,45 @@ Cell erased(int pen) {
   return Cell{32, static_cast<Attribute>(pen)};
 }
 
-void append_code(std::string& codes, std::string_view code) {
-  if (!codes.empty()) codes += ';';
-  codes += code;
-}
-
-void append_colours(std::string& codes, int attr, int old, ColourMode mode) {
-  if (mode == ColourMode::none) return;
-  std::string code;
-  if (old < 0 || foreground(attr) != foreground(old)) {
-    const int f = foreground(attr);
-    if (mode == ColourMode::truecolor) {
-      append_rgb(code, 38, kPalette[f]);
-    } else {
-      append_number(code, f < 8 ? 30 + ansi_colour(f) : 90 + ansi_colour(f - 8));
-    }
-    append_code(codes, code);
-  }
-  if (old < 0 || background(attr) != background(old)) {
-    const int b = background(attr);
-    code.clear();
-    if (mode == ColourMode::truecolor) {
-      append_rgb(code, 48, kPalette[b]);
-    } else {
-      append_number(code, 40 + ansi_colour(b));
-    }
-    append_code(codes, code);
-  }
-}
-
-// Moves the terminal's drawing colours from `old` (-1: unknown) to `attr`.
-void append_sgr(std::string& out, int attr, int old, ColourMode mode) {
-  std::string codes;
-  if (old < 0) codes = "0";
-  append_colours(codes, attr, old, mode);
-  if (blinking(attr) && (old < 0 || !blinking(old))) {
-    append_code(codes, "5");
-  } else if (!blinking(attr) && old >= 0 && blinking(old)) {
-    append_code(codes, "25");
-  }
-  if (codes.empty()) return;
-  out += "\x1b[";
-  out += codes;
-  out += 'm';
-}
-
-void append_cup(std::string& out, int row, int column) {
-  out += "\x1b[";
-  if (row != 1 || column != 1) {
-    append_number(out, row);
-    if (column != 1) {
-      out += ';';
-      append_number(out, column);
-    }
-  }
-  out += 'H';
-}
-
 void append_region(std::string& out, int bottom) {
   out += "\x1b[1;";
-  append_number(out, bottom);
+  append_decimal(out, bottom);
   out += 'r';
 }
 
 // The last terminal row of the scrolling window's part of the band; 0 when
 // that part is less than two rows: terminals ignore a one-row scroll region,
 // so such a band shows scrolls by redrawing.
-int region_bottom(int top, int rows) {
-  const int bottom = std::min(rows, kWindowBottom - top + 1);
+int region_bottom(const FoldLayout& layout) {
+  const int bottom = layout.window_lines();
   return bottom >= 2 ? bottom : 0;
 }
 
+// A cell beside or below the grid: it only has to be blank.
+constexpr Cell kBesideTheGrid{0, 0};
+
+// What column `column` of a terminal line showing `line` should show.
+Cell wanted(const Screen& screen, const FoldLayout& layout, FoldedLine line, int column,
+            ColourMode mode) {
+  if (line.row == 0) return kBesideTheGrid;
+  const int screen_column = line.segment * layout.width() + column;
+  if (screen_column > Screen::width) return kBesideTheGrid;
+  return as_shown(screen.cell(line.row, screen_column), mode);
+}
+
+// Roughly the bytes it takes to make a terminal cell that shows `shown`
+// show `want`.
+std::size_t redraw_cost(Cell want, Cell shown) {
+  if (want == kBesideTheGrid) return shown.ch == 32 ? 0 : 1;
+  return want == shown ? 0 : cp437_glyph_utf8(want.ch).size();
+}
+
 }  // namespace
+
+bool is_content(Cell cell, ColourMode mode) {
+  const Cell shown = as_shown(cell, mode);
+  return shown.ch != 32 || background(shown.attr) != 0;
+}
 
 std::string Renderer::take_over() const {
   std::string out;
@@ -211,21 +115,38 @@ void Renderer::invalidate() {
   valid_ = false;
 }
 
+FoldLayout Renderer::lay_out(const Screen& screen, TerminalSize size, FoldedLine previous_top,
+                             bool fresh) const {
+  RowExtents extents{};
+  if (size.columns < kColumns) {
+    const ColourMode mode = mode_;
+    for (int r = 1; r <= kRows; ++r) {
+      const Cell* cells = &screen.cell(r, 1);
+      int c = kColumns;
+      while (c >= 1 && !is_content(cells[c - 1], mode)) --c;
+      extents[r - 1] = c;
+    }
+  }
+  return fold_layout(extents, screen.row(), cursor_screen_column(screen), size, previous_top,
+                     fresh);
+}
+
 void Renderer::repaint_setup(Out& out, const Screen& screen) {
   out.large = true;
   out.bytes += kAutowrapOff;
   out.bytes += kCursorHide;
   cursor_shown_ = false;
-  const int bottom = region_bottom(top_, visible_rows(size_));
-  if (bottom >= 1) append_region(out.bytes, bottom);
-  cursor_row_ = 0;
+  region_ = region_bottom(layout_);
+  if (region_ >= 1) append_region(out.bytes, region_);
+  cursor_ = CursorSpot{};
   pen_ = -1;
   // The clear's colours are the best guess for most cells.
   const int pen = erase_pen(screen.last_clear_attribute(), mode_);
-  append_sgr(out.bytes, pen, pen_, mode_);
+  append_pen(out.bytes, pen, pen_, mode_);
   pen_ = pen;
   out.bytes += kEraseAll;
-  for (auto& row : shown_) row.fill(erased(pen));
+  shown_lines_ = std::min(size_.rows, FoldLayout::most_lines(layout_.width()));
+  std::fill_n(shown_.begin(), shown_lines_ * layout_.width(), erased(pen));
   scrolls_seen_ = screen.scroll_count();
   clears_seen_ = screen.clear_count();
   valid_ = true;
@@ -234,84 +155,154 @@ void Renderer::repaint_setup(Out& out, const Screen& screen) {
 void Renderer::replay_scrolls(Out& out, const Screen& screen) {
   const std::uint64_t pending = screen.scroll_count() - scrolls_seen_;
   scrolls_seen_ = screen.scroll_count();
-  const int bottom = region_bottom(top_, visible_rows(size_));
+  const int bottom = region_bottom(layout_);
   if (pending == 0 || bottom < 1) return;
   const int count = static_cast<int>(std::min<std::uint64_t>(pending, bottom));
-  out.large = true;
-  if (cursor_row_ != bottom || cursor_column_ != 1) append_cup(out.bytes, bottom, 1);
+  move_to(out.bytes, bottom, 1);
   // Each scroll's blank row in the colours it was made with, so rows that
   // stay blank need no rewriting afterwards.
   for (int i = count; i >= 1; --i) {
     const Attribute attr = screen.scroll_attribute(screen.scroll_count() - i + 1);
     const int pen = erase_pen(attr, mode_);
-    append_sgr(out.bytes, pen, pen_, mode_);
+    append_pen(out.bytes, pen, pen_, mode_);
     pen_ = pen;
     out.bytes += '\n';
-    std::move(shown_.begin() + 1, shown_.begin() + bottom, shown_.begin());
-    shown_[bottom - 1].fill(erased(pen));
+    std::move(shown_line(2), shown_line(bottom + 1), shown_line(1));
+    std::fill_n(shown_line(bottom), layout_.width(), erased(pen));
   }
-  cursor_row_ = bottom;
-  cursor_column_ = 1;
+  cursor_ = CursorSpot{bottom, 1};
 }
 
-void Renderer::move_right(std::string& out, const Row& shown, int column) const {
-  const int gap = column - cursor_column_;
-  const std::size_t move_cost = gap == 1 ? 3 : 3 + std::to_string(gap).size();
-  // Rewriting a few unchanged cells in the current pen can be cheaper than a
-  // cursor move.
-  std::size_t rewrite_cost = 0;
-  for (int c = cursor_column_; c < column && rewrite_cost <= move_cost; ++c) {
-    if (shown[c - 1].attr != pen_) rewrite_cost = move_cost + 1;
-    rewrite_cost += cp437_glyph_utf8(shown[c - 1].ch).size();
+// Where rows fold, neither a scroll nor a band move maps lines one to one
+// onto a scroll of the region. But the window's part of the band often still
+// shows, some lines further down, much of what it has to show now: then
+// scrolling the region up by that many lines and redrawing what still
+// differs is cheaper than redrawing all of it.
+void Renderer::shift_folded_lines(Out& out, const Screen& screen, const FoldLayout& now) {
+  const std::uint64_t pending = screen.scroll_count() - scrolls_seen_;
+  scrolls_seen_ = screen.scroll_count();
+  if (pending >= static_cast<std::uint64_t>(kRows - 1)) return;
+  const int scrolled = static_cast<int>(pending);
+  const int width = now.width();
+  // How far down the terminal shows the content of the first window line
+  // that it shows at all.
+  int shift = 0;
+  for (int line = 1; line <= now.window_lines(); ++line) {
+    const FoldedLine place = now.at(line);
+    const int was_row = place.row + scrolled;
+    if (was_row >= kRows) break;  // a row of the window only
+    if (place.segment >= layout_.lines(was_row)) continue;
+    const int was = layout_.spot(was_row, place.segment * width + 1).line;
+    if (was < 1 || was > shown_lines_) continue;
+    shift = was - line;
+    break;
   }
-  if (rewrite_cost <= move_cost) {
-    for (int c = cursor_column_; c < column; ++c) out += cp437_glyph_utf8(shown[c - 1].ch);
-    return;
+  if (shift < 1) return;
+
+  // Each line feed makes a blank line at the region's bottom. Its pen: the
+  // colours of the blanks that end the line it will show, which are those
+  // its screen row was scrolled in with.
+  const auto pen_of_new_line = [&](int line) {
+    const FoldedLine place = now.at(line);
+    for (int column = width; column >= 1; --column) {
+      const Cell want = wanted(screen, now, place, column, mode_);
+      if (want == kBesideTheGrid) continue;
+      if (want.ch == 32) return erase_pen(want.attr, mode_);
+      break;
+    }
+    return pen_ >= 0 ? pen_ : erase_pen(7, mode_);
+  };
+  // The region ends where the window's part of the band ends now, or where
+  // it ended: whichever saves more.
+  int bottom = 0;
+  std::ptrdiff_t best_saving = 0;
+  for (const int candidate : {now.window_lines(), layout_.window_lines()}) {
+    if (candidate < 2 || candidate <= shift || candidate == bottom) continue;
+    // The region, a move to its last line, the pens and the line feeds.
+    std::ptrdiff_t saving = -((region_ != candidate ? 8 : 0) + 8 + 8 + 2 * shift);
+    for (int line = 1; line <= candidate; ++line) {
+      const FoldedLine place = now.at(line);
+      const Cell* here = shown_line(line);
+      const Cell* below = line + shift <= candidate ? shown_line(line + shift) : nullptr;
+      const Cell blank = erased(below != nullptr ? 0 : pen_of_new_line(line));
+      for (int column = 1; column <= width; ++column) {
+        const Cell want = wanted(screen, now, place, column, mode_);
+        saving += static_cast<std::ptrdiff_t>(redraw_cost(want, here[column - 1]));
+        saving -= static_cast<std::ptrdiff_t>(
+            redraw_cost(want, below != nullptr ? below[column - 1] : blank));
+      }
+    }
+    if (saving > best_saving) {
+      best_saving = saving;
+      bottom = candidate;
+    }
   }
-  out += "\x1b[";
-  if (gap > 1) append_number(out, gap);
-  out += 'C';
+  if (bottom == 0) return;
+
+  if (region_ != bottom) {
+    append_region(out.bytes, bottom);
+    region_ = bottom;
+    cursor_ = CursorSpot{};
+  }
+  move_to(out.bytes, bottom, 1);
+  for (int line = bottom - shift + 1; line <= bottom; ++line) {
+    const int pen = pen_of_new_line(line);
+    append_pen(out.bytes, pen, pen_, mode_);
+    pen_ = pen;
+    out.bytes += '\n';
+    std::move(shown_line(2), shown_line(bottom + 1), shown_line(1));
+    std::fill_n(shown_line(bottom), width, erased(pen));
+  }
+  cursor_ = CursorSpot{bottom, 1};
 }
 
-void Renderer::draw_row(Out& out, const Screen& screen, int terminal_row) {
-  const int row = top_ + terminal_row - 1;
-  const int columns = visible_columns(size_);
-  auto& shown = shown_[terminal_row - 1];
+void Renderer::move_to(std::string& out, int line, int column) {
+  const CursorSpot to{line, column};
+  if (cursor_ == to) return;
+  const MoveContext context{region_, shown_line(line), layout_.width(), pen_};
+  append_move(out, cursor_, to, context);
+  cursor_ = to;
+}
+
+void Renderer::draw_cell(Out& out, int line, int column, Cell want) {
+  move_to(out.bytes, line, column);
+  append_pen(out.bytes, want.attr, pen_, mode_);
+  pen_ = want.attr;
+  out.bytes += cp437_glyph_utf8(want.ch);
+  shown_line(line)[column - 1] = want;
+  // At the terminal's last column the cursor stays put or waits to wrap,
+  // depending on the terminal: take it as unknown.
+  cursor_ = column >= size_.columns ? CursorSpot{} : CursorSpot{line, column + 1};
+}
+
+void Renderer::draw_line(Out& out, const Screen& screen, int line, FoldedLine place) {
+  const int width = layout_.width();
+  const ColourMode mode = mode_;
+  // The line shows screen columns first.. of its row in its first cells;
+  // the cells after them lie beside the grid.
+  const int first = place.segment * width + 1;
+  const int in_grid = place.row == 0 ? 0 : std::clamp(Screen::width - first + 1, 0, width);
+  const Cell* cells = in_grid > 0 ? &screen.cell(place.row, first) : nullptr;
+  const Cell* shown = shown_line(line);
   bool drawn = false;
-  for (int column = 1; column <= columns; ++column) {
-    const Cell want = as_shown(screen.cell(row, column), mode_);
+  for (int column = 1; column <= in_grid; ++column) {
+    const Cell want = as_shown(cells[column - 1], mode);
     if (want == shown[column - 1]) continue;
+    draw_cell(out, line, column, want);
     drawn = true;
-    if (cursor_row_ == terminal_row && cursor_column_ < column) {
-      move_right(out.bytes, shown, column);
-    } else if (cursor_row_ != terminal_row || cursor_column_ != column) {
-      append_cup(out.bytes, terminal_row, column);
-      cursor_row_ = terminal_row;
-    }
-    append_sgr(out.bytes, want.attr, pen_, mode_);
-    pen_ = want.attr;
-    out.bytes += cp437_glyph_utf8(want.ch);
-    shown[column - 1] = want;
-    // At the terminal's last column the cursor stays put or waits to wrap,
-    // depending on the terminal: take it as unknown.
-    if (column >= size_.columns) {
-      cursor_row_ = 0;
-    } else {
-      cursor_column_ = column + 1;
-    }
+  }
+  for (int column = in_grid + 1; column <= width; ++column) {
+    if (shown[column - 1].ch == 32) continue;
+    draw_cell(out, line, column, Cell{32, static_cast<Attribute>(pen_ >= 0 ? pen_ : 7)});
+    drawn = true;
   }
   if (drawn) ++out.rows_drawn;
 }
 
 void Renderer::place_cursor(Out& out, const Screen& screen) {
   if (!screen.cursor_visible()) return;
-  const int row = screen.row() - top_ + 1;
-  const int column = std::min(cursor_screen_column(screen), visible_columns(size_));
-  if (cursor_row_ != row || cursor_column_ != column) {
-    append_cup(out.bytes, row, column);
-    cursor_row_ = row;
-    cursor_column_ = column;
-  }
+  const TerminalSpot spot = layout_.spot(screen.row(), cursor_screen_column(screen));
+  move_to(out.bytes, spot.line, spot.column);
   if (!cursor_shown_) {
     out.bytes += kCursorShow;
     cursor_shown_ = true;
@@ -325,19 +316,20 @@ std::string Renderer::update(const Screen& screen, TerminalSize size) {
     return {};
   }
   Out out;
-  const int rows = visible_rows(size);
-  const int top = band_top(top_, screen.row(), rows);
-  if (!valid_ || size != size_) {
+  const bool fresh = !valid_ || size != size_;
+  const FoldLayout now = lay_out(screen, size, layout_.top(), fresh);
+  const bool band_moved = now.top() != layout_.top();
+  if (fresh) {
     size_ = size;
-    top_ = top;
+    layout_ = now;
     repaint_setup(out, screen);
-  } else if (top != top_) {
+  } else if (band_moved && !now.folds()) {
     // The band moved: every row shows another screen row now.
-    top_ = top;
+    layout_ = now;
     out.large = true;
-    const int bottom = region_bottom(top_, rows);
-    if (bottom >= 1) append_region(out.bytes, bottom);
-    cursor_row_ = 0;
+    region_ = region_bottom(now);
+    if (region_ >= 1) append_region(out.bytes, region_);
+    cursor_ = CursorSpot{};
     scrolls_seen_ = screen.scroll_count();
   }
   if (clears_seen_ != screen.clear_count()) {
@@ -345,19 +337,30 @@ std::string Renderer::update(const Screen& screen, TerminalSize size) {
     scrolls_seen_ = screen.scroll_count();
     out.large = true;
     const int pen = erase_pen(screen.last_clear_attribute(), mode_);
-    append_sgr(out.bytes, pen, pen_, mode_);
+    append_pen(out.bytes, pen, pen_, mode_);
     pen_ = pen;
     out.bytes += kEraseAll;
-    for (auto& row : shown_) row.fill(erased(pen));
+    std::fill_n(shown_.begin(), shown_lines_ * layout_.width(), erased(pen));
+  } else if (now.folds()) {
+    // Where rows fold, scrolls and band moves alike shift lines.
+    shift_folded_lines(out, screen, now);
   } else {
     replay_scrolls(out, screen);
   }
+  layout_ = now;
   if (cursor_shown_ && !screen.cursor_visible()) {
     out.bytes += kCursorHide;
     cursor_shown_ = false;
   }
-  for (int r = 1; r <= rows; ++r) draw_row(out, screen, r);
+  FoldedLine place = layout_.top();
+  for (int line = 1; line <= shown_lines_; ++line) {
+    draw_line(out, screen, line, place);
+    place = layout_.next(place);
+  }
   place_cursor(out, screen);
+  // Synchronized output keeps a terminal from showing an update half drawn.
+  // A scroll is atomic on the terminal, so one that draws at most a line
+  // besides needs no wrapper, nor does an update of one line.
   if (!out.large && out.rows_drawn <= 1) return std::move(out.bytes);
   std::string wrapped;
   wrapped.reserve(out.bytes.size() + kSyncBegin.size() + kSyncEnd.size());
@@ -374,16 +377,17 @@ std::string Renderer::give_back(const Screen& screen, TerminalSize size) const {
   out += "\x1b[0m\x1b[r";
   out += kAutowrapOn;
   if (size.rows >= 1 && size.columns >= 1) {
-    const int rows = visible_rows(size);
-    const int top = band_top(size == size_ ? top_ : 1, screen.row(), rows);
-    const int row = screen.row() - top + 1;
+    const bool same = size == size_;
+    const FoldLayout layout = lay_out(screen, size, same ? layout_.top() : FoldedLine{}, !same);
     if (screen.deferred_scroll_outstanding()) {
       // The last output filled the window's last cell: the shell goes on
       // at the start of a new line below it.
-      append_cup(out, row, 1);
+      append_move(out, CursorSpot{}, CursorSpot{layout.spot(screen.row(), Screen::width).line, 1},
+                  MoveContext{});
       out += '\n';
     } else {
-      append_cup(out, row, std::min(screen.column(), visible_columns(size)));
+      const TerminalSpot spot = layout.spot(screen.row(), screen.column());
+      append_move(out, CursorSpot{}, CursorSpot{spot.line, spot.column}, MoveContext{});
     }
   }
   out += kCursorShow;

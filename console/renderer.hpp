@@ -7,21 +7,18 @@
 #include <cstdint>
 #include <string>
 
+#include "console/cursor_motion.hpp"
+#include "console/fold_layout.hpp"
+#include "console/pen.hpp"
 #include "console/screen.hpp"
+#include "console/terminal_size.hpp"
 
 namespace sweet {
 
-enum class ColourMode { palette16, truecolor, none };
-
-// COLORTERM truecolor or 24bit: exact 24-bit colours; NO_COLOR set and not
-// empty: no colour at all. Either argument may be null (variable unset).
-ColourMode colour_mode_from_environment(const char* colorterm, const char* no_color);
-
-struct TerminalSize {
-  int rows = 24;
-  int columns = 80;
-  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
-};
+// Whether a cell, as the terminal shows it in `mode`, is content: anything
+// but a blank on the black background (without colour every blank looks
+// alike, so none is content). Trailing non-content never folds a row.
+bool is_content(Cell cell, ColourMode mode);
 
 class Renderer {
  public:
@@ -40,34 +37,42 @@ class Renderer {
   // outstanding). Precomputed so a signal handler can write them.
   std::string give_back(const Screen& screen, TerminalSize size) const;
 
-  // The screen row shown on the terminal's first row. 1 unless the terminal
-  // has fewer rows than the grid; then the band of rows shown follows the
-  // cursor.
-  int view_top() const { return top_; }
+  // Where the grid stands on the terminal as of the last update: the folded
+  // rows of a narrow terminal and the band shown of them (see fold_layout).
+  const FoldLayout& layout() const { return layout_; }
 
  private:
   static constexpr int kRows = Screen::height;
   static constexpr int kColumns = Screen::width;
-  // The part of the terminal the grid is drawn on, in terminal coordinates
-  // (row t shows screen row top_ + t - 1).
-  using Row = std::array<Cell, kColumns>;
-  using Grid = std::array<Row, kRows>;
+  // Enough for every terminal line the grid can take at any width, each as
+  // wide as the terminal: 25 rows of at most 80 + width - 1 cells.
+  static constexpr int kMostShownCells = kRows * (2 * kColumns - 2);
 
   struct Out;
+  FoldLayout lay_out(const Screen& screen, TerminalSize size, FoldedLine previous_top,
+                     bool fresh) const;
+  Cell* shown_line(int line) { return shown_.data() + (line - 1) * layout_.width(); }
   void repaint_setup(Out& out, const Screen& screen);
   void replay_scrolls(Out& out, const Screen& screen);
-  void move_right(std::string& out, const Row& shown, int column) const;
-  void draw_row(Out& out, const Screen& screen, int terminal_row);
+  void shift_folded_lines(Out& out, const Screen& screen, const FoldLayout& now);
+  // Moves the terminal's cursor the cheapest way, to `column` of terminal line `line`.
+  void move_to(std::string& out, int line, int column);
+  // Draws `want` at `column` of terminal line `line`.
+  void draw_cell(Out& out, int line, int column, Cell want);
+  // Draws what differs on terminal line `line`, which shows `place`.
+  void draw_line(Out& out, const Screen& screen, int line, FoldedLine place);
   void place_cursor(Out& out, const Screen& screen);
 
   ColourMode mode_;
   bool valid_ = false;       // shown_ and the terminal's modes are known
   TerminalSize size_{0, 0};  // the size the terminal had at the last update
-  int top_ = 1;
-  Grid shown_{};        // what the terminal shows, as cells
-  int pen_ = -1;        // attribute the terminal draws with; -1 unknown
-  int cursor_row_ = 0;  // the terminal's cursor; 0 unknown
-  int cursor_column_ = 0;
+  FoldLayout layout_;        // the layout of the last update
+  int shown_lines_ = 0;      // terminal lines that shown_ holds
+  // What the terminal shows, line by line, layout_.width() cells a line.
+  std::array<Cell, kMostShownCells> shown_{};
+  int region_ = 0;     // bottom of the terminal's scroll region; 0 unknown
+  int pen_ = -1;       // attribute the terminal draws with; -1 unknown
+  CursorSpot cursor_;  // the terminal's cursor, where known
   bool cursor_shown_ = false;
   std::uint64_t scrolls_seen_ = 0;
   std::uint64_t clears_seen_ = 0;

@@ -64,13 +64,13 @@ std::string first_name(int c) {
   return "Ann" + std::to_string(c);
 }
 
-ExpectedGrid after_cycles(int cycles) {
+ExpectedGrid after_cycles(int cycles, std::string (*name)(int) = first_name) {
   using Line = std::function<void(ExpectedGrid&, int row)>;
   std::vector<Line> lines;
   lines.push_back([](ExpectedGrid& g, int row) { g.put(row, 26, kTitle, kLightRed); });
   lines.push_back([](ExpectedGrid&, int) {});
   for (int c = 0; c < cycles; ++c) {
-    const std::string a = first_name(c);
+    const std::string a = name(c);
     lines.push_back([a](ExpectedGrid& g, int row) { put_prompt(g, row, "Name 1: ", a); });
     lines.push_back([](ExpectedGrid& g, int row) { put_prompt(g, row, "Name 2: ", "Kim"); });
     lines.push_back([](ExpectedGrid&, int) {});
@@ -86,9 +86,9 @@ ExpectedGrid after_cycles(int cycles) {
   return g;
 }
 
-std::string typed_cycles(int cycles) {
+std::string typed_cycles(int cycles, std::string (*name)(int) = first_name) {
   std::string keys;
-  for (int c = 0; c < cycles; ++c) keys += first_name(c) + "\rKim\r";
+  for (int c = 0; c < cycles; ++c) keys += name(c) + "\rKim\r";
   return keys;
 }
 
@@ -121,6 +121,21 @@ ExpectedGrid alice_and_bob() {
 
 std::vector<std::string> program() {
   return {SWEET_PROGRAM};
+}
+
+// Output processing as the user has it: a line feed that also returns the
+// carriage (ONLCR, the usual default) or one that does not.
+struct OutputCase {
+  const char* name;
+  bool onlcr;
+};
+constexpr OutputCase kOutputCases[] = {{"LF as CR LF", true}, {"LF alone", false}};
+
+PtyOptions with_output(PtyOptions o, bool onlcr) {
+  if (!onlcr) {
+    o.initial_settings = [](termios& t) { t.c_oflag &= ~static_cast<tcflag_t>(ONLCR); };
+  }
+  return o;
 }
 
 // Keys typed before the program has set up its terminal would pass through
@@ -285,10 +300,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Program, ManyCyclesScrollTheWindowAndLeaveRow25Blank) {
-  PtyProgram p(program());
-  ASSERT_TRUE(taken_over(p));
-  p.type(typed_cycles(10));
-  EXPECT_TRUE(shows(p, after_cycles(10)));
+  for (const OutputCase& output : kOutputCases) {
+    SCOPED_TRACE(output.name);
+    PtyProgram p(program(), with_output({}, output.onlcr));
+    ASSERT_TRUE(taken_over(p));
+    p.type(typed_cycles(10));
+    EXPECT_TRUE(shows(p, after_cycles(10)));
+  }
 }
 
 // Keys typed before the program has even started are taken in order.
@@ -355,7 +373,8 @@ void PrintTo(const SizeCase& c, std::ostream* os) {
 class TerminalSize : public ::testing::TestWithParam<SizeCase> {};
 
 // 80x24 and more show the grid from the top-left; a smaller terminal shows
-// the columns that fit and a band of rows holding the cursor.
+// a band of rows holding the cursor (these cycles stay within 60 columns, so
+// no row folds).
 TEST_P(TerminalSize, ShowsTheGridOrABandAroundTheCursor) {
   const SizeCase& c = GetParam();
   PtyOptions o;
@@ -398,6 +417,203 @@ TEST(Program, ResizeRepaints) {
   p.screen().feed("\x1b[0m\x1b[H\x1b[2J");
   p.resize(40, 100);
   EXPECT_TRUE(shows(p, g));
+}
+
+// On a terminal narrower than the grid each row of it continues on the next
+// terminal line for as far as its content, or the cursor, reaches.
+struct FoldedRow {
+  int row;
+  int segment;  // 0: the row's first `width` columns
+};
+
+std::vector<FoldedRow> folded_rows(const ExpectedGrid& g, int width) {
+  std::vector<FoldedRow> lines;
+  for (int r = 1; r <= ExpectedGrid::rows; ++r) {
+    int reach = r == g.cursor_row() ? g.cursor_column() : 0;
+    for (int c = 1; c <= ExpectedGrid::columns; ++c) {
+      if (g.cell(r, c).ch != U' ' || g.cell(r, c).bg != 0) reach = std::max(reach, c);
+    }
+    for (int s = 0; s == 0 || s * width < reach; ++s) lines.push_back(FoldedRow{r, s});
+  }
+  return lines;
+}
+
+std::string utf8(char32_t ch) {
+  std::string out;
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+  return out;
+}
+
+// What a terminal of `rows` x `width` shows of the folded grid from folded
+// line `first` (from 0) on, as a grid of its own.
+ExpectedGrid folded_view(const ExpectedGrid& g, const std::vector<FoldedRow>& lines, int rows,
+                         int width, int first) {
+  ExpectedGrid view;
+  int cursor_line = -1;
+  for (int t = 1; t <= rows; ++t) {
+    const std::size_t line = static_cast<std::size_t>(first + t - 1);
+    if (line >= lines.size()) break;
+    const auto [row, segment] = lines[line];
+    for (int c = 1; c <= width && segment * width + c <= ExpectedGrid::columns; ++c) {
+      const ExpectedCell& cell = g.cell(row, segment * width + c);
+      if (cell.ch != U' ') view.put(t, c, utf8(cell.ch), cell.fg, cell.blink);
+    }
+    if (row == g.cursor_row() && segment == (g.cursor_column() - 1) / width) cursor_line = t;
+  }
+  view.set_cursor(cursor_line, (g.cursor_column() - 1) % width + 1, g.cursor_visible());
+  return view;
+}
+
+// Waits until a narrow terminal shows a band of the folded grid that holds
+// the cursor, every cell in its colours.
+::testing::AssertionResult shows_folded(PtyProgram& p, const ExpectedGrid& g) {
+  const int rows = p.screen().rows();
+  const int width = p.screen().columns();
+  const std::vector<FoldedRow> lines = folded_rows(g, width);
+  const int last = static_cast<int>(lines.size()) - 1;
+  const auto band = [&](const VtermScreen& s) {
+    for (int first = 0; first <= last; ++first) {
+      const ExpectedGrid view = folded_view(g, lines, rows, width, first);
+      if (grid_differences(s, view, ColourCheck::palette16).empty()) return first;
+    }
+    return -1;
+  };
+  if (p.wait_until([&](const VtermScreen& s) { return band(s) >= 0; })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "no band of the folded grid matches; from its first line:\n"
+         << grid_differences(p.screen(), folded_view(g, lines, rows, width, 0),
+                             ColourCheck::palette16)
+         << p.failure_message();
+}
+
+PtyOptions narrow(bool onlcr = true) {
+  PtyOptions o;
+  o.rows = 20;
+  o.columns = 50;
+  return with_output(o, onlcr);
+}
+
+constexpr const char* kLongName = "Alexandra Konstantinopoulou-Papadimitriou";
+
+// The long-names cycle as the grid holds it: the result line takes 53 cells.
+ExpectedGrid long_names_cycle() {
+  ExpectedGrid g = titled();
+  put_prompt(g, 3, "Name 1: ", kLongName);
+  put_prompt(g, 4, "Name 2: ", "Bob");
+  put_result(g, 6, kLongName, "Bob", "39");
+  g.put(8, 1, "Name 1: ", kYellow);
+  g.set_cursor(8, 9);
+  return g;
+}
+
+// On 50 columns a row that reaches past the edge goes on on the next line:
+// the whole result line shows, the score on the line below its names.
+TEST(NarrowTerminal, TheResultLineFoldsAndItsScoreShows) {
+  PtyProgram p(program(), narrow());
+  ASSERT_TRUE(taken_over(p));
+  p.type(std::string(kLongName) + "\rBob\r");
+  ASSERT_TRUE(shows_folded(p, long_names_cycle()));
+  EXPECT_EQ(p.screen().row_text(6, 50), std::string(kLongName) + " & Bob : ");
+  EXPECT_EQ(p.screen().row_text(7, 3), "39%");
+}
+
+// Typing past the terminal's edge goes on on the next line, and Backspace
+// brings the cursor back across the fold.
+TEST(NarrowTerminal, TypingAndErasingAcrossTheEdge) {
+  for (const OutputCase& output : kOutputCases) {
+    SCOPED_TRACE(output.name);
+    PtyProgram p(program(), narrow(output.onlcr));
+    ASSERT_TRUE(taken_over(p));
+    struct Step {
+      std::string keys;
+      int typed;  // name length afterwards
+    };
+    const Step steps[] = {
+        {"", 0},
+        // The cursor on column 51: on the next line.
+        {std::string(42, 'x'), 42},
+        {"x", 43},
+        // Back to column 50: one line again.
+        {"\x7f\x7f", 41},
+        {"\x7f", 40},
+        // On to the next screen row.
+        {std::string(61, 'x'), 101},
+        // Escape erases it all.
+        {"\x1b", 0},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.typed);
+      p.type(step.keys);
+      ExpectedGrid g = titled();
+      put_prompt(g, 3, "Name 1: ", std::string(std::min(step.typed, 72), 'x'));
+      if (step.typed > 72) g.put(4, 1, std::string(step.typed - 72, 'x'), kGreen);
+      const int end = 9 + step.typed;
+      g.set_cursor(3 + (end - 1) / 80, (end - 1) % 80 + 1);
+      EXPECT_TRUE(shows_folded(p, g));
+    }
+  }
+}
+
+std::string long_first_name(int c) {
+  return "Ann" + std::to_string(c) + std::string(40, 'n');
+}
+
+// Cycles of long names fold two rows each and soon scroll the window: the
+// band at the bottom shows the last of them whole.
+TEST(NarrowTerminal, TheWindowScrollsWithFoldedRows) {
+  for (const OutputCase& output : kOutputCases) {
+    SCOPED_TRACE(output.name);
+    PtyProgram p(program(), narrow(output.onlcr));
+    ASSERT_TRUE(taken_over(p));
+    int typed = 0;
+    for (const int cycles : {3, 6, 10}) {
+      SCOPED_TRACE(cycles);
+      std::string keys;
+      for (; typed < cycles; ++typed) keys += long_first_name(typed) + "\rKim\r";
+      p.type(keys);
+      EXPECT_TRUE(shows_folded(p, after_cycles(cycles, long_first_name)));
+    }
+  }
+}
+
+// Between narrow and wide the screen is drawn again once, folded or not.
+TEST(NarrowTerminal, ResizeBetweenNarrowAndWide) {
+  PtyProgram p(program(), narrow());
+  ASSERT_TRUE(taken_over(p));
+  p.type(std::string(kLongName) + "\rBob\r");
+  const ExpectedGrid g = long_names_cycle();
+  ASSERT_TRUE(shows_folded(p, g));
+
+  const auto repaints_since = [&p](std::size_t from) {
+    std::size_t n = 0;
+    for (std::size_t at = p.screen().log().find("\x1b[2J", from); at != std::string::npos;
+         at = p.screen().log().find("\x1b[2J", at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  std::size_t before = p.screen().log().size();
+  p.screen().feed("\x1b[0m\x1b[H\x1b[2J");
+  p.resize(20, 100);
+  EXPECT_TRUE(shows(p, g));
+  EXPECT_EQ(repaints_since(before), 2u);  // the emptying above and one repaint
+
+  before = p.screen().log().size();
+  p.screen().feed("\x1b[0m\x1b[H\x1b[2J");
+  p.resize(20, 50);
+  EXPECT_TRUE(shows_folded(p, g));
+  EXPECT_EQ(repaints_since(before), 2u);
 }
 
 struct ColourCase {

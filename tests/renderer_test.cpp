@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/cp437.hpp"
 #include "tests/support/vterm_screen.hpp"
@@ -21,8 +22,9 @@ constexpr int W = Screen::width;
 constexpr int H = Screen::height;
 
 // Checks that `bytes` holds nothing but the renderer's own sequences (CSI
-// with a known final byte, LF for scrolling), printable ASCII and complete
-// UTF-8 sequences of printable characters. Returns what is wrong, or "".
+// with a known final byte; LF, CR and BS for moving and scrolling),
+// printable ASCII and complete UTF-8 sequences of printable characters.
+// Returns what is wrong, or "".
 std::string stray_control(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const auto b = static_cast<unsigned char>(bytes[i]);
@@ -35,11 +37,11 @@ std::string stray_control(std::string_view bytes) {
         ++j;
       }
       if (j >= bytes.size() ||
-          std::string_view("HCmJrhl").find(bytes[j]) == std::string_view::npos) {
+          std::string_view("HABCDGdmJrhl").find(bytes[j]) == std::string_view::npos) {
         return "unexpected sequence at " + std::to_string(i);
       }
       i = j + 1;
-    } else if (b == '\n') {
+    } else if (b == '\n' || b == '\r' || b == '\b') {
       ++i;
     } else if (b < 0x20 || b == 0x7F) {
       return "control byte " + std::to_string(b) + " at " + std::to_string(i);
@@ -73,7 +75,15 @@ struct Rig {
     std::string bytes = renderer.update(screen, size);
     const std::string stray = stray_control(bytes);
     EXPECT_EQ(stray, "");
-    term.feed(bytes);
+    if (onlcr) {
+      // The terminal's output processing as users often have it: every LF
+      // goes out as CR LF.
+      std::string processed;
+      for (const char b : bytes) processed += b == '\n' ? std::string("\r\n") : std::string(1, b);
+      term.feed(processed);
+    } else {
+      term.feed(bytes);
+    }
     return bytes;
   }
 
@@ -88,6 +98,7 @@ struct Rig {
   ColourMode mode;
   TerminalSize size;
   VtermScreen term;
+  bool onlcr = false;
 };
 
 // The colour a terminal cell should read as (palette_index) for text colour
@@ -111,39 +122,81 @@ char32_t glyph_of(std::uint8_t ch) {
   return ch == 0 || ch == 32 || ch == 255 ? U' ' : cp437_code_point(ch);
 }
 
-// The terminal shows the model: every cell of the band in view (character,
-// colours, blinking), nothing beside the grid, the cursor where and when the
-// model has it.
-::testing::AssertionResult shows_model(const Rig& rig) {
-  const int rows = std::min(rig.size.rows, H);
-  const int columns = std::min(rig.size.columns, W);
-  const int top = rig.renderer.view_top();
-  const int cursor_row = rig.screen.row();
-  if (top < 1 || top + rows - 1 > H || cursor_row < top || cursor_row > top + rows - 1) {
-    return ::testing::AssertionFailure()
-           << "band from row " << top << " misses cursor row " << cursor_row;
+// One terminal line of the folded view: a screen row and which of its
+// terminal-wide pieces (0: its first `width` columns).
+struct ViewLine {
+  int row;
+  int segment;
+};
+
+// The folded view of the model, worked out simply and on its own: a row
+// takes as many terminal lines as its last content cell, or the cursor,
+// needs; content is anything but a blank on black (without colour: anything
+// but a blank).
+std::vector<ViewLine> folded_view(const Rig& rig) {
+  const int width = std::min(rig.size.columns, W);
+  const int cursor_column = rig.screen.deferred_scroll_outstanding() ? W : rig.screen.column();
+  std::vector<ViewLine> view;
+  for (int r = 1; r <= H; ++r) {
+    int reach = r == rig.screen.row() ? cursor_column : 0;
+    for (int c = 1; c <= W; ++c) {
+      const Cell cell = rig.screen.cell(r, c);
+      const bool blank = cell.ch == 0 || cell.ch == 32 || cell.ch == 255;
+      const bool coloured = rig.mode != ColourMode::none && (cell.attr & 0x70) != 0;
+      if (!blank || coloured) reach = std::max(reach, c);
+    }
+    const int lines = std::max(1, (reach + width - 1) / width);
+    for (int s = 0; s < lines; ++s) view.push_back(ViewLine{r, s});
   }
-  for (int t = 1; t <= rows; ++t) {
-    for (int c = 1; c <= columns; ++c) {
-      const Cell want = rig.screen.cell(top + t - 1, c);
+  return view;
+}
+
+// The terminal shows the model: the band of the folded view in view holds
+// the cursor's line, every cell of it shows its screen cell (character,
+// colours, blinking), nothing is drawn beside the grid, the cursor stands
+// where and when the model has it.
+::testing::AssertionResult shows_model(const Rig& rig) {
+  const int width = std::min(rig.size.columns, W);
+  const std::vector<ViewLine> view = folded_view(rig);
+  const int total = static_cast<int>(view.size());
+  const FoldedLine band = rig.renderer.layout().top();
+  int top = -1;
+  for (int i = 0; i < total; ++i) {
+    if (view[i].row == band.row && view[i].segment == band.segment) top = i;
+  }
+  const int cursor_column = rig.screen.deferred_scroll_outstanding() ? W : rig.screen.column();
+  int cursor_line = 0;
+  while (view[cursor_line].row != rig.screen.row()) ++cursor_line;
+  cursor_line += (cursor_column - 1) / width;
+  if (top < 0 || (total <= rig.size.rows && top != 0) || cursor_line < top ||
+      cursor_line >= top + rig.size.rows) {
+    return ::testing::AssertionFailure()
+           << "band from row " << band.row << " segment " << band.segment << " (line " << top
+           << " of " << total << ") misses the cursor's line " << cursor_line;
+  }
+  for (int t = 1; t <= rig.size.rows; ++t) {
+    const int line = top + t - 1;
+    for (int c = 1; c <= rig.size.columns; ++c) {
       const test::SeenCell seen = rig.term.cell(t, c);
+      const int column = line < total ? view[line].segment * width + c : W + 1;
+      if (c > width || column > W) {
+        if (seen.ch != U' ') {
+          return ::testing::AssertionFailure() << "drawn outside the grid at " << t << "," << c;
+        }
+        continue;
+      }
+      const int row = view[line].row;
+      const Cell want = rig.screen.cell(row, column);
       const int fg = expected_colour(rig.mode, want.attr & 0x0F);
       const int bg = expected_colour(rig.mode, (want.attr >> 4) & 0x07);
       const bool blink = (want.attr & 0x80) != 0;
       if (seen.ch != glyph_of(want.ch) || palette_index(seen.fg) != fg ||
           palette_index(seen.bg) != bg || seen.blink != blink) {
         return ::testing::AssertionFailure()
-               << "terminal cell " << t << "," << c << " (screen row " << top + t - 1 << ")"
+               << "terminal cell " << t << "," << c << " (screen " << row << "," << column << ")"
                << " shows U+" << std::hex << static_cast<unsigned>(seen.ch) << " fg " << std::dec
                << palette_index(seen.fg) << " bg " << palette_index(seen.bg) << " blink "
                << seen.blink << "; model has byte " << int{want.ch} << " attr " << int{want.attr};
-      }
-    }
-  }
-  for (int t = 1; t <= rig.size.rows; ++t) {
-    for (int c = 1; c <= rig.size.columns; ++c) {
-      if ((t > H || c > W) && rig.term.cell(t, c).ch != U' ') {
-        return ::testing::AssertionFailure() << "drawn outside the grid at " << t << "," << c;
       }
     }
   }
@@ -151,9 +204,8 @@ char32_t glyph_of(std::uint8_t ch) {
     return ::testing::AssertionFailure() << "cursor visible " << rig.term.cursor_visible();
   }
   if (rig.screen.cursor_visible()) {
-    const int want_row = cursor_row - top + 1;
-    const int column = rig.screen.deferred_scroll_outstanding() ? W : rig.screen.column();
-    const int want_column = std::min(column, columns);
+    const int want_row = cursor_line - top + 1;
+    const int want_column = (cursor_column - 1) % width + 1;
     if (rig.term.cursor_row() != want_row || rig.term.cursor_column() != want_column) {
       return ::testing::AssertionFailure()
              << "cursor at " << rig.term.cursor_row() << "," << rig.term.cursor_column()
@@ -179,48 +231,76 @@ std::size_t random_length(std::mt19937& rng) {
 
 class RendererAgainstTerminal : public ::testing::TestWithParam<ColourMode> {};
 
+// The line entry's erase step: back one cell (across a row start too), a
+// blank, back again.
+void erase_step(Screen& screen) {
+  const auto step_back = [&screen] {
+    screen.make_deferred_scroll();
+    if (screen.column() > 1) {
+      screen.move_cursor(screen.row(), screen.column() - 1);
+    } else if (screen.row() > 1) {
+      screen.move_cursor(screen.row() - 1, W);
+    }
+  };
+  step_back();
+  screen.write_text(" ");
+  step_back();
+}
+
+// Each run starts at one of these sizes and now and then resizes to another:
+// wide and narrow, tall and short, folding at widths 79, 50, 40 and 20.
+constexpr TerminalSize kSizes[] = {{25, 80}, {24, 80}, {30, 100}, {10, 80}, {26, 81}, {5, 120},
+                                   {1, 1},   {2, 80},  {23, 79},  {25, 79}, {60, 79}, {20, 50},
+                                   {60, 50}, {2, 50},  {10, 40},  {30, 40}, {53, 40}, {20, 20},
+                                   {8, 20},  {3, 20},  {110, 20}};
+
 TEST_P(RendererAgainstTerminal, RandomOperationsShowExactlyTheModel) {
-  const TerminalSize sizes[] = {{25, 80}, {24, 80}, {30, 100}, {10, 40},
-                                {23, 79}, {1, 1},   {26, 81},  {5, 120}};
-  for (unsigned seed = 1; seed <= 3; ++seed) {
-    SCOPED_TRACE(seed);
-    std::mt19937 rng(seed * 7919 + static_cast<unsigned>(GetParam()));
-    Rig rig(GetParam());
+  const int sizes = static_cast<int>(std::size(kSizes));
+  for (int run = 0; run < 2 * sizes; ++run) {
+    const TerminalSize size = kSizes[run / 2];
+    const bool onlcr = run % 2 == 1;
+    SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns) +
+                 (onlcr ? ", LF as CR LF" : ""));
+    std::mt19937 rng(static_cast<unsigned>(run) * 7919 + static_cast<unsigned>(GetParam()));
+    Rig rig(GetParam(), size);
+    rig.onlcr = onlcr;
     rig.screen.clear_screen();
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     int flushes = 0;
-    for (int op = 0; op < 4000; ++op) {
-      const int what = pick(0, 99);
-      if (what < 25) {
+    for (int op = 0; op < 2500; ++op) {
+      const int what = pick(0, 199);
+      if (what < 50) {
         rig.screen.write_text(random_bytes(rng, random_length(rng)));
-      } else if (what < 40) {
+      } else if (what < 80) {
         rig.screen.display_text(random_bytes(rng, random_length(rng)));
-      } else if (what < 52) {
+      } else if (what < 100) {
         rig.screen.line_end();
-      } else if (what < 60) {
+      } else if (what < 114) {
         rig.screen.set_colour(pick(0, 31), std::nullopt, std::nullopt, Pos::none);
-      } else if (what < 63) {
+      } else if (what < 118) {
         rig.screen.set_colour(std::nullopt, pick(0, 15), std::nullopt, Pos::none);
-      } else if (what < 64) {
+      } else if (what < 120) {
         rig.screen.set_attribute(static_cast<Attribute>(pick(0, 255)));
-      } else if (what < 65) {
+      } else if (what < 121) {
         rig.screen.clear_screen();
-      } else if (what < 68) {
+      } else if (what < 127) {
         if (pick(0, 3) == 0) {
           rig.screen.move_cursor(H - 1, 0);
         } else {
           rig.screen.move_cursor(pick(1, H), pick(1, W));
         }
-      } else if (what < 71) {
+      } else if (what < 133) {
         rig.screen.show_cursor();
-      } else if (what < 73) {
+      } else if (what < 137) {
         rig.screen.hide_cursor();
-      } else if (what < 74) {
+      } else if (what < 139) {
         rig.screen.make_deferred_scroll();
-      } else if (what < 75) {
-        rig.resize(sizes[pick(0, 7)]);
-      } else if (what < 76) {
+      } else if (what < 140) {
+        rig.resize(kSizes[pick(0, sizes - 1)]);
+      } else if (what < 141) {
         rig.renderer.invalidate();
+      } else if (what < 152) {
+        erase_step(rig.screen);
       } else {
         rig.flush();
         ++flushes;
@@ -229,7 +309,7 @@ TEST_P(RendererAgainstTerminal, RandomOperationsShowExactlyTheModel) {
     }
     rig.flush();
     ASSERT_TRUE(shows_model(rig));
-    EXPECT_GT(flushes, 500);
+    EXPECT_GT(flushes, 400);
   }
 }
 
@@ -273,10 +353,12 @@ TEST(Renderer, ProgramBytesNeverSteerTheTerminal) {
   EXPECT_EQ(rig.term.row_text(1, 7), "keep me");
   EXPECT_EQ(rig.term.cell(2, 1).ch, U'\u2190');  // ESC shows as its arrow glyph
   EXPECT_EQ(rig.term.cell(2, 2).ch, U'[');
-  // Every control byte sent is part of the renderer's own sequences.
-  EXPECT_EQ(bytes.find('\r'), std::string::npos);
-  EXPECT_EQ(bytes.find('\a'), std::string::npos);
-  EXPECT_EQ(bytes.find('\x1b' + std::string("]")), std::string::npos);
+  // None of the name's control bytes reaches the terminal (CR, LF and BS
+  // may, as the renderer's own moves; the glyphs above show they were not
+  // the name's).
+  for (const std::string_view raw : {"\a", "\t", "\x7f", "\x0e", "\x1b]", "\033c"}) {
+    EXPECT_EQ(bytes.find(raw), std::string::npos) << int{raw[0]};
+  }
 }
 
 TEST(Renderer, EveryByteValueShowsItsGlyph) {
@@ -302,7 +384,7 @@ TEST(Renderer, LineEndAtTheBottomIsSentAsAScroll) {
     rig.screen.line_end();
     const std::string bytes = rig.flush();
     EXPECT_TRUE(shows_model(rig));
-    EXPECT_LT(bytes.size(), 40u) << bytes;
+    EXPECT_LE(bytes.size(), 16u) << bytes;
     EXPECT_NE(bytes.find('\n'), std::string::npos);
 
     // Two scrolls (a full row 24 and a line end) are still a few bytes.
@@ -311,7 +393,7 @@ TEST(Renderer, LineEndAtTheBottomIsSentAsAScroll) {
     rig.screen.line_end();
     const std::string two = rig.flush();
     EXPECT_TRUE(shows_model(rig));
-    EXPECT_LT(two.size(), 40u) << two;
+    EXPECT_LE(two.size(), 16u) << two;
   }
 }
 
@@ -323,8 +405,7 @@ TEST(Renderer, EchoedKeyCostsAFewBytesAndIsNotWrapped) {
   rig.screen.display_text("Name 1: ");
   rig.screen.set_colour(2, std::nullopt, std::nullopt, Pos::none);
   rig.screen.show_cursor();
-  const std::string wait = rig.flush();
-  EXPECT_EQ(wait.rfind("\x1b[?2026h", 0), 0u);  // a scroll and a prompt: wrapped
+  rig.flush();
   EXPECT_TRUE(shows_model(rig));
 
   rig.screen.write_text("A");
@@ -338,6 +419,158 @@ TEST(Renderer, EchoedKeyCostsAFewBytesAndIsNotWrapped) {
 
   // Nothing changed: nothing sent.
   EXPECT_EQ(rig.flush(), "");
+}
+
+// Synchronized output only where a terminal could show an update half
+// drawn: a scroll is atomic, so it needs none beside a single drawn line.
+TEST(Renderer, UpdatesOfMoreThanALineAreWrapped) {
+  struct Case {
+    const char* name;
+    TerminalSize size;
+    void (*change)(Rig&);
+    bool wrapped;
+  };
+  const Case cases[] = {
+      {"a scroll and a prompt on the new row",
+       {25, 80},
+       [](Rig& rig) {
+         rig.screen.line_end();
+         rig.screen.display_text("Name 1: ");
+       },
+       false},
+      {"two scrolls and a row",
+       {25, 80},
+       [](Rig& rig) {
+         rig.screen.line_end();
+         rig.screen.line_end();
+         rig.screen.display_text("x");
+       },
+       false},
+      {"two rows",
+       {25, 80},
+       [](Rig& rig) {
+         rig.screen.move_cursor(5, 1);
+         rig.screen.write_text("x");
+         rig.screen.move_cursor(7, 1);
+         rig.screen.write_text("y");
+       },
+       true},
+      {"a scroll and two rows",
+       {25, 80},
+       [](Rig& rig) { rig.screen.display_text(std::string(100, 'z')); },
+       true},
+      {"a clear", {25, 80}, [](Rig& rig) { rig.screen.clear_screen(); }, true},
+      {"a repaint", {25, 80}, [](Rig& rig) { rig.renderer.invalidate(); }, true},
+      {"the band moves", {10, 80}, [](Rig& rig) { rig.screen.move_cursor(2, 1); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(ColourMode::palette16, c.size);
+    fill_window(rig);
+    c.change(rig);
+    const std::string bytes = rig.flush();
+    EXPECT_TRUE(shows_model(rig));
+    EXPECT_EQ(bytes.rfind("\x1b[?2026h", 0) == 0, c.wrapped) << bytes;
+  }
+}
+
+// The prompt on row 3 with `name` typed after it, flushed key by key as the
+// line entry does.
+void type_at_prompt(Rig& rig, std::string_view name) {
+  rig.screen.clear_screen();
+  rig.screen.line_end();
+  rig.screen.line_end();
+  rig.screen.set_colour(14, std::nullopt, std::nullopt, Pos::none);
+  rig.screen.display_text("Name 1: ");
+  rig.screen.set_colour(2, std::nullopt, std::nullopt, Pos::none);
+  rig.screen.show_cursor();
+  rig.flush();
+  for (const char key : name) {
+    rig.screen.write_text(std::string_view(&key, 1));
+    rig.flush();
+  }
+}
+
+// The bytes of the flushes a user meets key by key: each move the cheapest
+// there is. After a write to the terminal's last column the cursor's place
+// is not relied on: the next move is absolute.
+TEST(Renderer, KeysCostTheirCheapestBytes) {
+  struct Case {
+    const char* name;
+    TerminalSize size;
+    void (*before)(Rig&);
+    void (*key)(Screen&);
+    std::string sent;
+  };
+  const auto type_z = [](Screen& s) { s.write_text("z"); };
+  const auto erase = [](Screen& s) { erase_step(s); };
+  const Case cases[] = {
+      {"echo", {25, 80}, [](Rig& rig) { type_at_prompt(rig, "Al"); }, type_z, "z"},
+      {"Backspace", {25, 80}, [](Rig& rig) { type_at_prompt(rig, "Alice"); }, erase, "\b \b"},
+      {"Backspace of the first character",
+       {25, 80},
+       [](Rig& rig) { type_at_prompt(rig, "A"); },
+       erase,
+       "\b \b"},
+      {"echo into the last column",
+       {25, 80},
+       [](Rig& rig) { type_at_prompt(rig, std::string(71, 'n')); },
+       type_z,
+       "z\x1b[4H"},
+      {"echo on the next row",
+       {25, 80},
+       [](Rig& rig) { type_at_prompt(rig, std::string(72, 'n')); },
+       type_z,
+       "z"},
+      {"Backspace across a row start",
+       {25, 80},
+       [](Rig& rig) {
+         type_at_prompt(rig, std::string(73, 'n'));
+         erase_step(rig.screen);
+         rig.flush();
+       },
+       erase,
+       "\x1b[3;80H \x1b[3;80H"},
+      {"Escape over a 30-character name",
+       {25, 80},
+       [](Rig& rig) { type_at_prompt(rig, "Konstantinopoulou-Papadimitrio"); },
+       [](Screen& s) {
+         for (int i = 0; i < 30; ++i) erase_step(s);
+       },
+       "\x1b[9G" + std::string(30, ' ') + "\x1b[9G"},
+      {"line end at the bottom after a short text",
+       {25, 80},
+       fill_window,
+       [](Screen& s) {
+         s.display_text("ok");
+         s.line_end();
+       },
+       "\r\n\x1b[23;58Hok"},
+      {"echo across the fold of 50 columns",
+       {20, 50},
+       [](Rig& rig) { type_at_prompt(rig, std::string(41, 'n')); },
+       type_z,
+       "z\x1b[4H"},
+      {"Backspace back across the fold",
+       {20, 50},
+       [](Rig& rig) { type_at_prompt(rig, std::string(42, 'n')); },
+       erase,
+       "\x1b[3;50H \x1b[3;50H"},
+      {"echo after the fold",
+       {20, 50},
+       [](Rig& rig) { type_at_prompt(rig, std::string(42, 'n')); },
+       type_z,
+       "z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(ColourMode::palette16, c.size);
+    c.before(rig);
+    ASSERT_TRUE(shows_model(rig));
+    c.key(rig.screen);
+    EXPECT_EQ(rig.flush(), c.sent);
+    EXPECT_TRUE(shows_model(rig));
+  }
 }
 
 TEST(Renderer, ColourSequences) {
@@ -399,25 +632,43 @@ TEST(Renderer, ClearErasesTheWholeTerminalInTheBackground) {
   EXPECT_EQ(palette_index(rig.term.cell(25, 80).bg), blue);
 }
 
+// Rows of 66 cells under a first row "top": on 40 columns each of them
+// takes two lines.
 TEST(Renderer, SmallTerminalShowsABandThatFollowsTheCursor) {
-  Rig rig(ColourMode::palette16, {10, 40});
-  rig.screen.clear_screen();
-  rig.screen.display_text("top");
-  rig.flush();
-  EXPECT_EQ(rig.renderer.view_top(), 1);
-  EXPECT_EQ(rig.term.row_text(1, 3), "top");
-  for (int r = 2; r <= 24; ++r) {
-    rig.screen.line_end();
-    rig.screen.display_text("row " + std::to_string(r) + std::string(60, '.'));
+  struct Case {
+    TerminalSize size;
+    FoldedLine top;  // the band's first line with the cursor on row 24
+    int line_of_24;  // the terminal line that shows row 24's start
+  };
+  const Case cases[] = {
+      {{10, 80}, {15, 0}, 10},
+      {{10, 40}, {20, 0}, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size.columns);
+    Rig rig(ColourMode::palette16, c.size);
+    rig.screen.clear_screen();
+    rig.screen.display_text("top");
     rig.flush();
-    ASSERT_TRUE(shows_model(rig)) << r;
+    EXPECT_EQ(rig.renderer.layout().top(), (FoldedLine{1, 0}));
+    EXPECT_EQ(rig.term.row_text(1, 3), "top");
+    for (int r = 2; r <= 24; ++r) {
+      rig.screen.line_end();
+      rig.screen.display_text("row " + std::to_string(r) + std::string(60, '.'));
+      rig.flush();
+      ASSERT_TRUE(shows_model(rig)) << r;
+    }
+    EXPECT_EQ(rig.renderer.layout().top(), c.top);
+    EXPECT_EQ(rig.term.row_text(c.line_of_24, 6), "row 24");
+    // Scrolling at the bottom goes through the region, folded rows or not:
+    // a few bytes.
+    for (int i = 0; i < 3; ++i) {
+      rig.screen.line_end();
+      const std::string bytes = rig.flush();
+      EXPECT_LT(bytes.size(), 60u) << i;
+      EXPECT_TRUE(shows_model(rig)) << i;
+    }
   }
-  EXPECT_EQ(rig.renderer.view_top(), 15);
-  EXPECT_EQ(rig.term.row_text(10, 6), "row 24");
-  // Scrolling at the bottom goes through the region: a few bytes.
-  rig.screen.line_end();
-  EXPECT_LT(rig.flush().size(), 40u);
-  EXPECT_TRUE(shows_model(rig));
 }
 
 // Terminals ignore a scroll region of one row (DECSTBM needs top < bottom),

@@ -1,0 +1,97 @@
+#include "console/pen.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/decimal.hpp"
+
+namespace sweet {
+namespace {
+
+// The exact colours of the standard sixteen-colour text palette.
+constexpr std::uint32_t kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The terminal's colour number for text colour 0 to 7: the terminal counts
+// red, green, blue in bits 0, 1, 2, the text palette blue, green, red.
+constexpr int ansi_colour(int colour) {
+  return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
+}
+
+constexpr int foreground(int attr) {
+  return attr & 0x0F;
+}
+constexpr int background(int attr) {
+  return (attr >> 4) & 0x07;
+}
+constexpr bool blinking(int attr) {
+  return (attr & 0x80) != 0;
+}
+
+void append_rgb(std::string& out, int selector, std::uint32_t rgb) {
+  append_decimal(out, selector);
+  out += ";2;";
+  append_decimal(out, static_cast<int>(rgb >> 16));
+  out += ';';
+  append_decimal(out, static_cast<int>((rgb >> 8) & 0xFF));
+  out += ';';
+  append_decimal(out, static_cast<int>(rgb & 0xFF));
+}
+
+void append_code(std::string& codes, std::string_view code) {
+  if (!codes.empty()) codes += ';';
+  codes += code;
+}
+
+void append_colours(std::string& codes, int attr, int old, ColourMode mode) {
+  if (mode == ColourMode::none) return;
+  std::string code;
+  if (old < 0 || foreground(attr) != foreground(old)) {
+    const int f = foreground(attr);
+    if (mode == ColourMode::truecolor) {
+      append_rgb(code, 38, kPalette[f]);
+    } else {
+      append_decimal(code, f < 8 ? 30 + ansi_colour(f) : 90 + ansi_colour(f - 8));
+    }
+    append_code(codes, code);
+  }
+  if (old < 0 || background(attr) != background(old)) {
+    const int b = background(attr);
+    code.clear();
+    if (mode == ColourMode::truecolor) {
+      append_rgb(code, 48, kPalette[b]);
+    } else {
+      append_decimal(code, 40 + ansi_colour(b));
+    }
+    append_code(codes, code);
+  }
+}
+
+}  // namespace
+
+ColourMode colour_mode_from_environment(const char* colorterm, const char* no_color) {
+  if (no_color != nullptr && no_color[0] != '\0') return ColourMode::none;
+  if (colorterm != nullptr) {
+    const std::string_view value = colorterm;
+    if (value == "truecolor" || value == "24bit") return ColourMode::truecolor;
+  }
+  return ColourMode::palette16;
+}
+
+void append_pen(std::string& out, int attr, int old, ColourMode mode) {
+  std::string codes;
+  if (old < 0) codes = "0";
+  append_colours(codes, attr, old, mode);
+  if (blinking(attr) && (old < 0 || !blinking(old))) {
+    append_code(codes, "5");
+  } else if (!blinking(attr) && old >= 0 && blinking(old)) {
+    append_code(codes, "25");
+  }
+  if (codes.empty()) return;
+  out += "\x1b[";
+  out += codes;
+  out += 'm';
+}
+
+}  // namespace sweet

@@ -1,0 +1,129 @@
+#include "console/fold_layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
+
+namespace sweet {
+namespace {
+
+// Extents of the rows named, every other row empty.
+RowExtents extents(std::initializer_list<std::pair<int, int>> rows) {
+  RowExtents e{};
+  for (const auto& [row, extent] : rows) e[row - 1] = extent;
+  return e;
+}
+
+TEST(FoldLayout, RowsTakeTheLinesTheirContentAndCursorNeed) {
+  struct Case {
+    const char* name;
+    int width;
+    RowExtents extents;
+    int cursor_row, cursor_column;
+    int lines;            // of row 3
+    TerminalSpot cursor;  // where the cursor stands
+  };
+  const Case cases[] = {
+      {"wide: one line whatever the content", 120, extents({{3, 80}}), 3, 80, 1, {3, 80}},
+      {"fits exactly", 50, extents({{3, 50}}), 3, 50, 1, {3, 50}},
+      {"one cell past the edge", 50, extents({{3, 51}}), 1, 1, 2, {1, 1}},
+      {"the cursor past the edge folds an empty row", 50, extents({}), 3, 51, 2, {4, 1}},
+      {"the cursor on the last cell", 79, extents({}), 3, 80, 2, {4, 1}},
+      {"a full row on 20 columns", 20, extents({{3, 80}}), 3, 45, 4, {5, 5}},
+      {"a full row on 1 column", 1, extents({{3, 80}}), 4, 1, 80, {83, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FoldLayout layout =
+        fold_layout(c.extents, c.cursor_row, c.cursor_column, {200, c.width}, {}, true);
+    EXPECT_EQ(layout.lines(3), c.lines);
+    EXPECT_EQ(layout.spot(c.cursor_row, c.cursor_column), c.cursor);
+    // Row 4 starts on the line after row 3's last.
+    EXPECT_EQ(layout.at(2 + c.lines), (FoldedLine{3, c.lines - 1}));
+    EXPECT_EQ(layout.at(3 + c.lines), (FoldedLine{4, 0}));
+  }
+}
+
+TEST(FoldLayout, LinesBelowTheGridShowNoRow) {
+  const FoldLayout layout = fold_layout(extents({{1, 60}}), 1, 1, {30, 50}, {}, true);
+  EXPECT_EQ(layout.total_lines(), 26);
+  EXPECT_EQ(layout.at(2), (FoldedLine{1, 1}));
+  EXPECT_EQ(layout.at(26), (FoldedLine{25, 0}));
+  EXPECT_EQ(layout.at(27), (FoldedLine{0, 0}));
+  EXPECT_EQ(layout.window_lines(), 25);  // rows 1 to 24 on lines 1 to 25
+}
+
+// The band on 20 terminal rows of 50 columns, over rows 1 to 25 of which
+// some fold into two lines.
+TEST(FoldLayout, TheBandHoldsTheCursorAndMovesOnlyForIt) {
+  const RowExtents rows_10_22 = extents({{10, 70}, {22, 70}});  // 27 lines
+  const RowExtents rows_5_22 = extents({{5, 70}, {22, 70}});    // row 5 on lines 5 and 6
+  struct Case {
+    const char* name;
+    RowExtents extents;
+    int cursor_row, cursor_column;
+    FoldedLine previous;
+    bool fresh;
+    FoldedLine top;
+  };
+  const Case cases[] = {
+      {"the cursor in the band: it stays", rows_10_22, 12, 1, {3, 0}, false, {3, 0}},
+      {"the cursor above: the band starts on its row", rows_10_22, 2, 5, {3, 0}, false, {2, 0}},
+      {"the cursor below: the first row start that shows it",
+       rows_10_22,
+       24,
+       1,
+       {1, 0},
+       false,
+       {7, 0}},
+      {"the cursor on a fold's second line", rows_10_22, 22, 60, {1, 0}, false, {5, 0}},
+      {"no band starts inside a fold when a row start fits",
+       rows_5_22,
+       23,
+       1,
+       {1, 0},
+       false,
+       {6, 0}},
+      {"a band inside a row stays there", rows_10_22, 12, 1, {10, 1}, false, {10, 1}},
+      {"fresh: the band fills the terminal", rows_10_22, 12, 1, {20, 0}, true, {8, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FoldLayout layout =
+        fold_layout(c.extents, c.cursor_row, c.cursor_column, {20, 50}, c.previous, c.fresh);
+    EXPECT_EQ(layout.top(), c.top);
+    const int cursor_line = layout.spot(c.cursor_row, c.cursor_column).line;
+    EXPECT_GE(cursor_line, 1);
+    EXPECT_LE(cursor_line, 20);
+  }
+}
+
+TEST(FoldLayout, TheBandKeepsItsPlaceWhenARowAboveTheCursorUnfolds) {
+  // Row 24 folds while the cursor is on its second line: the band shows rows
+  // 7 to 24. Back on its first line the row unfolds; the band stays, and its
+  // last line is row 25's now.
+  const FoldLayout folded =
+      fold_layout(extents({{10, 70}, {24, 50}}), 24, 51, {20, 50}, {1, 0}, false);
+  EXPECT_EQ(folded.top(), (FoldedLine{7, 0}));
+  const FoldLayout unfolded =
+      fold_layout(extents({{10, 70}, {24, 49}}), 24, 50, {20, 50}, folded.top(), false);
+  EXPECT_EQ(unfolded.top(), (FoldedLine{7, 0}));
+  EXPECT_EQ(unfolded.at(20), (FoldedLine{25, 0}));
+}
+
+TEST(FoldLayout, ARowTallerThanTheTerminalShowsTheCursorsPart) {
+  // 80 cells on 20 columns are four lines; two terminal rows show the two
+  // around the cursor.
+  const FoldLayout layout = fold_layout(extents({{5, 80}}), 5, 70, {2, 20}, {1, 0}, false);
+  EXPECT_EQ(layout.spot(5, 70), (TerminalSpot{2, 10}));
+  EXPECT_EQ(layout.top(), (FoldedLine{5, 2}));
+}
+
+TEST(FoldLayout, EverythingThatFitsShowsFromTheTop) {
+  const FoldLayout layout = fold_layout(extents({{10, 70}}), 24, 1, {26, 50}, {15, 0}, false);
+  EXPECT_EQ(layout.top(), (FoldedLine{1, 0}));
+}
+
+}  // namespace
+}  // namespace sweet
