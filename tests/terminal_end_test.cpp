@@ -337,6 +337,11 @@ INSTANTIATE_TEST_SUITE_P(Resume, Suspend, ::testing::Values(false, true), [](con
 class InterruptedSettings : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef __APPLE__
+    // The interposer is loaded through LD_PRELOAD, which macOS's loader
+    // does not honour (it has DYLD_INSERT_LIBRARIES, limited by SIP).
+    GTEST_SKIP() << "needs LD_PRELOAD";
+#endif
     const char* dir = std::getenv("TMPDIR");
     std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
                        "/sweet-tcsetattr-XXXXXX";

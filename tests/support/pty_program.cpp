@@ -371,7 +371,7 @@ std::string describe(const termios& t) {
   std::snprintf(buf, sizeof buf, "iflag %#o oflag %#o cflag %#o lflag %#o cc", t.c_iflag, t.c_oflag,
                 t.c_cflag, t.c_lflag);
   std::string out = buf;
-  for (cc_t c : t.c_cc) out += " " + std::to_string(c);
+  for (cc_t c : t.c_cc) out.append(" ").append(std::to_string(c));
   return out;
 }
 
