@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "console/terminal.hpp"
 #include "console/terminal_signals.hpp"
 #include "runtime/errors.hpp"
+#include "runtime/write_all.hpp"
 
 namespace sweet {
 namespace {
@@ -20,18 +20,7 @@ namespace {
 constexpr Attribute kReportAttribute = 7;  // light grey on black
 
 void complain(std::string_view problem) {
-  const std::string line = "sweethearometer: " + std::string(problem) + "\n";
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t n = write(STDERR_FILENO, rest.data(), rest.size());
-    if (n > 0) {
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;
-    }
-  }
+  write_all(STDERR_FILENO, "sweethearometer: " + std::string(problem) + "\n");
 }
 
 // The body's end, whichever way it came.

@@ -82,6 +82,41 @@ bool cursor_shown_at(const VtermScreen& s, int row, int column) {
   return ::testing::AssertionFailure() << p.failure_message();
 }
 
+// "Ali" typed at the first prompt, the cursor waiting after it: the screen
+// the stop tests compare against after a resume.
+::testing::AssertionResult typed_ali(PtyProgram& p, ScreenSnapshot& shown) {
+  if (::testing::AssertionResult ready = at_first_prompt(p); !ready) return ready;
+  p.type("Ali");
+  if (!p.wait_until([](const VtermScreen& s) { return cursor_shown_at(s, 3, 12); })) {
+    return ::testing::AssertionFailure() << p.failure_message();
+  }
+  shown = snapshot(p.screen());
+  return ::testing::AssertionSuccess();
+}
+
+// After a continue: the screen shows `before` again, raw mode is back, and
+// the name goes on where it stopped.
+::testing::AssertionResult resumed_as_before(PtyProgram& p, const ScreenSnapshot& before) {
+  if (!p.wait_continued()) return ::testing::AssertionFailure() << p.failure_message();
+  if (!p.wait_until([&](const VtermScreen& s) { return differences(before, snapshot(s)).empty(); })) {
+    return ::testing::AssertionFailure() << differences(before, snapshot(p.screen()))
+                                         << p.failure_message();
+  }
+  // The kept screen matches at once; raw mode comes back with the repaint.
+  if (!p.wait_taken_over()) {
+    return ::testing::AssertionFailure() << "not raw again: " << describe(p.termios_now());
+  }
+  const termios raw = p.termios_now();
+  if ((raw.c_lflag & (ICANON | ECHO)) != 0) {
+    return ::testing::AssertionFailure() << "not raw again: " << describe(raw);
+  }
+  p.type("ce");
+  if (!p.wait_until([](const VtermScreen& s) { return s.row_text(3, 13) == "Name 1: Alice"; })) {
+    return ::testing::AssertionFailure() << p.failure_message();
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // What the next program on the terminal finds: the settings from before the
 // start, the cursor visible at (row, column), and a terminal in its ordinary
 // state: default colours, autowrap on, the whole screen as scroll region.
@@ -262,11 +297,8 @@ class Suspend : public ::testing::TestWithParam<bool> {};
 TEST_P(Suspend, GivesBackWhileStoppedAndRepaintsExactlyOnResume) {
   const bool clear_while_stopped = GetParam();
   PtyProgram p(program(), options());
-  ASSERT_TRUE(at_first_prompt(p));
-  p.type("Ali");
-  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) { return cursor_shown_at(s, 3, 12); }))
-      << p.failure_message();
-  const ScreenSnapshot before = snapshot(p.screen());
+  ScreenSnapshot before;
+  ASSERT_TRUE(typed_ali(p, before));
 
   p.type("\x1a");
   ASSERT_TRUE(p.wait_stopped()) << p.failure_message();
@@ -277,21 +309,7 @@ TEST_P(Suspend, GivesBackWhileStoppedAndRepaintsExactlyOnResume) {
 
   const std::size_t resumed_at = p.screen().log().size();
   p.send_signal(SIGCONT, true);
-  ASSERT_TRUE(p.wait_continued()) << p.failure_message();
-  ASSERT_TRUE(p.wait_until([&](const VtermScreen& s) {
-    return differences(before, snapshot(s)).empty();
-  })) << differences(before, snapshot(p.screen()))
-      << p.failure_message();
-  // The kept screen matches at once; raw mode comes back with the repaint.
-  ASSERT_TRUE(p.wait_taken_over()) << "not raw again: " << describe(p.termios_now());
-  const termios raw = p.termios_now();
-  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u) << "not raw again: " << describe(raw);
-
-  // Still working: the name goes on where it stopped.
-  p.type("ce");
-  EXPECT_TRUE(p.wait_until([](const VtermScreen& s) {
-    return s.row_text(3, 13) == "Name 1: Alice";
-  })) << p.failure_message();
+  ASSERT_TRUE(resumed_as_before(p, before));
   EXPECT_EQ(repaints_since(p.screen(), resumed_at), 1) << dump(p.screen());
 }
 
@@ -300,11 +318,8 @@ TEST_P(Suspend, GivesBackWhileStoppedAndRepaintsExactlyOnResume) {
 // screen repainted once.
 TEST(ExternalStop, ContinuedTakesRawModeAgainAndRepaintsOnce) {
   PtyProgram p(program(), options());
-  ASSERT_TRUE(at_first_prompt(p));
-  p.type("Ali");
-  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) { return cursor_shown_at(s, 3, 12); }))
-      << p.failure_message();
-  const ScreenSnapshot before = snapshot(p.screen());
+  ScreenSnapshot before;
+  ASSERT_TRUE(typed_ali(p, before));
 
   p.send_signal(SIGSTOP);
   ASSERT_TRUE(p.wait_stopped()) << p.failure_message();
@@ -312,17 +327,7 @@ TEST(ExternalStop, ContinuedTakesRawModeAgainAndRepaintsOnce) {
   p.screen().feed("\x1b[0m\x1b[H\x1b[2Jshell output\r\n");
   const std::size_t resumed_at = p.screen().log().size();
   p.send_signal(SIGCONT);
-  ASSERT_TRUE(p.wait_continued()) << p.failure_message();
-  ASSERT_TRUE(p.wait_until([&](const VtermScreen& s) {
-    return differences(before, snapshot(s)).empty();
-  })) << differences(before, snapshot(p.screen()))
-      << p.failure_message();
-  ASSERT_TRUE(p.wait_taken_over()) << "not raw again: " << describe(p.termios_now());
-
-  p.type("ce");
-  EXPECT_TRUE(p.wait_until([](const VtermScreen& s) {
-    return s.row_text(3, 13) == "Name 1: Alice";
-  })) << p.failure_message();
+  ASSERT_TRUE(resumed_as_before(p, before));
   EXPECT_EQ(repaints_since(p.screen(), resumed_at), 1) << dump(p.screen());
 }
 
@@ -451,11 +456,8 @@ TEST_F(InterruptedSettings, TerminalGone) {
 // Ctrl+Z gives back, fg takes again; then Ctrl+C gives back for good.
 TEST_F(InterruptedSettings, SuspendAndResume) {
   PtyProgram p(program(), interrupted());
-  ASSERT_TRUE(at_first_prompt(p));
-  p.type("Ali");
-  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) { return cursor_shown_at(s, 3, 12); }))
-      << p.failure_message();
-  const ScreenSnapshot before = snapshot(p.screen());
+  ScreenSnapshot before;
+  ASSERT_TRUE(typed_ali(p, before));
 
   p.type("\x1a");
   ASSERT_TRUE(p.wait_stopped()) << p.failure_message();
@@ -463,16 +465,7 @@ TEST_F(InterruptedSettings, SuspendAndResume) {
       << "while stopped: " << describe(p.termios_now());
 
   p.send_signal(SIGCONT, true);
-  ASSERT_TRUE(p.wait_continued()) << p.failure_message();
-  ASSERT_TRUE(p.wait_until([&](const VtermScreen& s) {
-    return differences(before, snapshot(s)).empty();
-  })) << differences(before, snapshot(p.screen()))
-      << p.failure_message();
-  ASSERT_TRUE(p.wait_taken_over()) << "not raw again: " << describe(p.termios_now());
-  p.type("ce");
-  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) {
-    return s.row_text(3, 13) == "Name 1: Alice";
-  })) << p.failure_message();
+  ASSERT_TRUE(resumed_as_before(p, before));
 
   p.type("\x03");
   const ExitResult r = p.wait_exit();
