@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "console/cp437.hpp"
+#include "console/line_entry.hpp"
 #include "console/renderer.hpp"
 #include "console/screen.hpp"
 
@@ -191,22 +192,6 @@ void BM_LineEndAtTheBottom(benchmark::State& state) {
 }
 BENCHMARK(BM_LineEndAtTheBottom);
 
-// The line entry's erase step (Backspace, Left arrow, and Escape once per
-// typed character): back one cell, across a row start too, a blank, back.
-void erase_step(Screen& screen) {
-  const auto step_back = [&screen] {
-    screen.make_deferred_scroll();
-    if (screen.column() > 1) {
-      screen.move_cursor(screen.row(), screen.column() - 1);
-    } else if (screen.row() > 1) {
-      screen.move_cursor(screen.row() - 1, Screen::width);
-    }
-  };
-  step_back();
-  screen.write_text(" ");
-  step_back();
-}
-
 // A name typed at the prompt on row 24 of a full window, flushed key by key.
 Screen at_prompt(Meter& meter, std::string_view name) {
   Screen screen = full_window();
@@ -232,7 +217,7 @@ void measure_erasing(benchmark::State& state, std::string_view name, int erases)
   std::size_t sent = 0;
   std::size_t steps = 0;
   for (auto _ : state) {
-    for (int i = 0; i < erases; ++i) erase_step(screen);
+    for (int i = 0; i < erases; ++i) erase_cell_behind_cursor(screen);
     sent += meter.flush(screen).first;
     steps += static_cast<std::size_t>(erases);
     state.PauseTiming();
@@ -260,11 +245,11 @@ BENCHMARK(BM_EraseStep);
 void BM_EraseAcrossARowStart(benchmark::State& state) {
   Meter meter;
   Screen screen = at_prompt(meter, std::string(73, 'n'));
-  erase_step(screen);
+  erase_cell_behind_cursor(screen);
   meter.flush(screen);
   std::size_t sent = 0;
   for (auto _ : state) {
-    erase_step(screen);
+    erase_cell_behind_cursor(screen);
     sent += meter.flush(screen).first;
     state.PauseTiming();
     screen.write_text("n");

@@ -29,12 +29,16 @@ void step_back(Screen& screen) {
 // Removes the last typed code and blanks its cell, leaving the cursor on it.
 void erase_step(Screen& screen, std::string& typed) {
   typed.pop_back();
+  erase_cell_behind_cursor(screen);
+}
+
+}  // namespace
+
+void erase_cell_behind_cursor(Screen& screen) {
   step_back(screen);
   screen.write_text(" ");
   step_back(screen);
 }
-
-}  // namespace
 
 std::string line_entry(Screen& screen, KeySource& keys) {
   std::string typed;

@@ -22,6 +22,11 @@ class KeySource {
 // returns the first field of the typed line (at most 255 bytes).
 std::string line_entry(Screen& screen, KeySource& keys);
 
+// The erase step on the screen: the cell before the cursor (across a row
+// start too, after an outstanding deferred scroll) blanked in the current
+// colour, the cursor left on it.
+void erase_cell_behind_cursor(Screen& screen);
+
 // The first field of a typed line: leading blanks, tabs and line feeds
 // skipped; a double-quoted field, or up to the first comma.
 std::string first_field(std::string_view typed_line);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "console/line_entry.hpp"
 #include "tests/support/vterm_screen.hpp"
 
 namespace sweet {
@@ -231,22 +232,6 @@ std::size_t random_length(std::mt19937& rng) {
 
 class RendererAgainstTerminal : public ::testing::TestWithParam<ColourMode> {};
 
-// The line entry's erase step: back one cell (across a row start too), a
-// blank, back again.
-void erase_step(Screen& screen) {
-  const auto step_back = [&screen] {
-    screen.make_deferred_scroll();
-    if (screen.column() > 1) {
-      screen.move_cursor(screen.row(), screen.column() - 1);
-    } else if (screen.row() > 1) {
-      screen.move_cursor(screen.row() - 1, W);
-    }
-  };
-  step_back();
-  screen.write_text(" ");
-  step_back();
-}
-
 // Each run starts at one of these sizes and now and then resizes to another:
 // wide and narrow, tall and short, folding at widths 79, 50, 40 and 20.
 constexpr TerminalSize kSizes[] = {{25, 80}, {24, 80}, {30, 100}, {10, 80}, {26, 81}, {5, 120},
@@ -300,7 +285,7 @@ TEST_P(RendererAgainstTerminal, RandomOperationsShowExactlyTheModel) {
       } else if (what < 141) {
         rig.renderer.invalidate();
       } else if (what < 152) {
-        erase_step(rig.screen);
+        erase_cell_behind_cursor(rig.screen);
       } else {
         rig.flush();
         ++flushes;
@@ -503,7 +488,7 @@ TEST(Renderer, KeysCostTheirCheapestBytes) {
     std::string sent;
   };
   const auto type_z = [](Screen& s) { s.write_text("z"); };
-  const auto erase = [](Screen& s) { erase_step(s); };
+  const auto erase = [](Screen& s) { erase_cell_behind_cursor(s); };
   const Case cases[] = {
       {"echo", {25, 80}, [](Rig& rig) { type_at_prompt(rig, "Al"); }, type_z, "z"},
       {"Backspace", {25, 80}, [](Rig& rig) { type_at_prompt(rig, "Alice"); }, erase, "\b \b"},
@@ -526,7 +511,7 @@ TEST(Renderer, KeysCostTheirCheapestBytes) {
        {25, 80},
        [](Rig& rig) {
          type_at_prompt(rig, std::string(73, 'n'));
-         erase_step(rig.screen);
+         erase_cell_behind_cursor(rig.screen);
          rig.flush();
        },
        erase,
@@ -535,7 +520,7 @@ TEST(Renderer, KeysCostTheirCheapestBytes) {
        {25, 80},
        [](Rig& rig) { type_at_prompt(rig, "Konstantinopoulou-Papadimitrio"); },
        [](Screen& s) {
-         for (int i = 0; i < 30; ++i) erase_step(s);
+         for (int i = 0; i < 30; ++i) erase_cell_behind_cursor(s);
        },
        "\x1b[9G" + std::string(30, ' ') + "\x1b[9G"},
       {"line end at the bottom after a short text",
