@@ -33,8 +33,10 @@ class Screen {
   void clear_screen();
   // Each part optional; error 5 for an out-of-range part, the parts before it kept.
   void set_colour(std::optional<int> foreground, std::optional<int> background,
-                  std::optional<int> border, Pos where);
-  // Break check, the keep-together rule, then write_text.
+                  std::optional<int> border, ProgramPosition where);
+  // The keep-together rule, then write_text: a text that fits on a row is
+  // never split at the right margin. (The break check before it is the
+  // console operation's, not the model's.)
   void display_text(std::string_view bytes);
   void write_text(std::string_view bytes);
   void line_end();

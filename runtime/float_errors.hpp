@@ -23,7 +23,7 @@ class FloatErrors {
   // Returns the pending number (0 for none) and clears it.
   ErrorNumber take() noexcept;
   // Raises the pending error, if any, as invoked from `where`.
-  void deferred_check(Pos where);
+  void deferred_check(ProgramPosition where);
   // What raise_error does with an end before it is reported: the floating-
   // point arithmetic is reset and a pending error replaces the number.
   ProgramEnd settle(ProgramEnd end) noexcept;

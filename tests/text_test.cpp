@@ -38,10 +38,10 @@ void* operator new(std::size_t size) {
 namespace sweet {
 namespace {
 
-constexpr Pos kWhere{4711};
+constexpr ProgramPosition kWhere{4711};
 
 Text text(std::string_view bytes) {
-  return Text::from(bytes, Pos{1});
+  return Text::from(bytes, ProgramPosition{1});
 }
 
 std::string printable(std::string_view bytes) {
@@ -62,7 +62,7 @@ std::string printable(std::string_view bytes) {
 struct Outcome {
   std::optional<std::string> bytes;
   ErrorNumber error = 0;
-  Pos where = Pos::none;
+  ProgramPosition where = ProgramPosition::none;
 };
 
 Outcome run(const std::function<Text()>& operation) {
