@@ -98,27 +98,18 @@ std::string format_number(double value, int significant_digits) {
   const int exponent = rounded.exponent;
   const auto size = static_cast<int>(digits.size());
 
-  const auto scientific = [&] {
-    out += digits[0];
-    if (size > 1) out.append(".").append(digits, 1);
-    out += exponent < 0 ? "E-" : "E+";
-    out += std::to_string(std::abs(exponent));
-    return out;
-  };
-  if (exponent >= significant_digits) return scientific();
-  if (exponent >= 0) {
-    // Whole numbers of up to n digits, and a fraction when there is one.
-    const int whole = exponent + 1;
-    out.append(digits, 0, static_cast<std::size_t>(std::min(whole, size)));
-    if (size < whole) out.append(static_cast<std::size_t>(whole - size), '0');
-    if (size > whole) out.append(".").append(digits, static_cast<std::size_t>(whole));
+  // A whole number of at most n digits after rounding shows all its digits;
+  // everything else in the E form.
+  if (exponent >= 0 && exponent < significant_digits && size <= exponent + 1) {
+    out.append(digits);
+    out.append(static_cast<std::size_t>(exponent + 1 - size), '0');
     return out;
   }
-  if (exponent >= -significant_digits) {
-    out.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
-    return out;
-  }
-  return scientific();
+  out += digits[0];
+  if (size > 1) out.append(".").append(digits, 1);
+  out += exponent < 0 ? "E-" : "E+";
+  out += std::to_string(std::abs(exponent));
+  return out;
 }
 
 bool is_digit(char c) {

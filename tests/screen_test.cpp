@@ -143,7 +143,7 @@ TEST(ScreenBottom, FillingRow24LeavesADeferredScroll) {
   EXPECT_EQ(row_text(s, 23), letters(W));
   EXPECT_EQ(s.cell(24, 1), (Cell{'y', 0x17}));
   EXPECT_EQ(s.cell(24, 2), (Cell{32, 0x17}));
-  EXPECT_EQ(s.last_scroll_attribute(), 0x17);
+  EXPECT_EQ(s.scroll_attribute(s.scroll_count()), 0x17);
   expect_cursor(s, {24, 2});
 }
 
