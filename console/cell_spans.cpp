@@ -75,7 +75,7 @@ ConsoleUpdate update_console(ConsoleView& shown, const Screen& screen, TerminalS
     const int bottom = now.window_lines();
     if (bottom >= 2 && scrolls < static_cast<std::uint64_t>(bottom)) {
       const int count = static_cast<int>(scrolls);
-      const ConsoleCell fill = console_cell(Cell{32, screen.last_scroll_attribute()});
+      const ConsoleCell fill = console_cell(Cell{32, screen.scroll_attribute(screen.scroll_count())});
       update.scroll = LineScroll{1, bottom, count, fill};
       const auto line_start = [&](int line) {
         return shown.cells_.begin() + static_cast<std::ptrdiff_t>(line - 1) * window.columns;

@@ -30,21 +30,13 @@ bool is_low_surrogate(char16_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// The key a code page 437 code makes when typed as a glyph: 8, 13 and 27
-// are the editing keys and 0 is no character, so typing the glyph of one of
-// them (◘, ♪, ←, or Alt+0 on the keypad) makes a key without a code.
-Key glyph_key(std::uint8_t code) {
-  if (code == 0 || code == 8 || code == 13 || code == 27) return no_code();
-  return character(code);
-}
-
 // The key a character makes, as its byte would on a terminal: control
 // characters are what their keys type there (DEL, from Ctrl+Backspace, is
 // Backspace), others their code page 437 code.
 Key character_key(char16_t unit) {
   if (unit < 0x80) {
     if (unit == 0) return no_code();
-    if (unit == 0x7F) return character(8);
+    if (unit == 0x7F) return character(key_code::backspace);
     return character(static_cast<std::uint8_t>(unit));
   }
   const auto code = cp437_from_code_point(unit);
