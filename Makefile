@@ -45,15 +45,16 @@ build-tests:
 bench: build-tests
 	./scripts/run-benchmarks build
 
-# PREFIX and DESTDIR as usual: the executable to bin/, the man page to
-# share/man/man1/, the license to share/doc/sweethearometer/.
+# PREFIX and DESTDIR as usual, the directories GNUInstallDirs names: by default
+# the executable to bin/, the man page to share/man/man1/, the license to
+# share/doc/sweethearometer/.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" --strip
 
+# The same files from the same directories, PREFIX and DESTDIR as for install.
 uninstall:
-	rm -f "$(DESTDIR)$(PREFIX)/bin/sweethearometer" "$(DESTDIR)$(PREFIX)/share/man/man1/sweethearometer.1" \
-	  "$(DESTDIR)$(PREFIX)/share/doc/sweethearometer/LICENSE"
-	-rmdir "$(DESTDIR)$(PREFIX)/share/doc/sweethearometer" 2>/dev/null
+	cmake --preset dev >/dev/null
+	DESTDIR="$(DESTDIR)" cmake -DCMAKE_INSTALL_PREFIX="$(PREFIX)" -P build/uninstall.cmake
 
 # The tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
