@@ -1,11 +1,21 @@
 # The first two targets are all the set-up there is on a fresh Debian machine
 # with g++ and CMake: `make run` and `make test`.
 
-BUILD_PACKAGES := cmake ninja-build g++
-TEST_PACKAGES := $(BUILD_PACKAGES) pkg-config libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev
-CHECK_PACKAGES := $(TEST_PACKAGES) clang-14 libclang-rt-14-dev
-LIBCXX_PACKAGES := cmake ninja-build pkg-config clang-14 libc++-14-dev libc++abi-14-dev googletest libvterm-dev
-PACKAGED_PACKAGES := $(TEST_PACKAGES) dpkg-dev
+# What each target needs, for ./scripts/install-deps: KIND:WHAT:PACKAGE, a
+# command, a pkg-config module or a file, with the Debian package that has it.
+# Off Debian the script names what is missing, to be installed by hand.
+comma := ,
+# The compiler CMake picks: CXX when given, otherwise the first it finds.
+CXX_NEED := command:$(if $(filter default,$(origin CXX)),c++$(comma)g++$(comma)clang++,$(firstword $(CXX))):g++
+BUILD_NEEDS := command:cmake:cmake command:ninja:ninja-build
+TEST_NEEDS := $(BUILD_NEEDS) command:pkg-config:pkg-config module:gtest:libgtest-dev \
+  module:gmock:libgmock-dev module:vterm:libvterm-dev module:benchmark:libbenchmark-dev
+CLANG_NEED := command:clang++-14:clang-14
+CLANG_RUNTIME_NEED := file:/usr/lib/llvm-14/lib/clang/*/lib/*/libclang_rt.fuzzer*.a:libclang-rt-14-dev
+LIBCXX_NEEDS := $(BUILD_NEEDS) $(CLANG_NEED) command:pkg-config:pkg-config module:vterm:libvterm-dev \
+  file:/usr/lib/llvm-14/include/c++/v1/vector:libc++-14-dev \
+  file:/usr/lib/llvm-14/lib/libc++abi.*:libc++abi-14-dev \
+  file:/usr/src/googletest/CMakeLists.txt:googletest
 
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -22,12 +32,12 @@ test: build-tests
 	ctest --preset dev -j $(JOBS)
 
 build:
-	./scripts/install-deps $(BUILD_PACKAGES)
+	./scripts/install-deps $(BUILD_NEEDS) $(CXX_NEED)
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev --target sweethearometer
 
 build-tests:
-	./scripts/install-deps $(TEST_PACKAGES)
+	./scripts/install-deps $(TEST_NEEDS) $(CXX_NEED)
 	cmake --preset dev -DSWEET_REQUIRE_TESTS=ON >/dev/null
 	cmake --build --preset dev
 
@@ -35,26 +45,27 @@ build-tests:
 bench: build-tests
 	./scripts/run-benchmarks build
 
-# PREFIX and DESTDIR as usual: the executable to bin/, the man page to
-# share/man/man1/, the license to share/doc/sweethearometer/.
+# PREFIX and DESTDIR as usual, the directories GNUInstallDirs names: by default
+# the executable to bin/, the man page to share/man/man1/, the license to
+# share/doc/sweethearometer/.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" --strip
 
+# The same files from the same directories, PREFIX and DESTDIR as for install.
 uninstall:
-	rm -f "$(DESTDIR)$(PREFIX)/bin/sweethearometer" "$(DESTDIR)$(PREFIX)/share/man/man1/sweethearometer.1" \
-	  "$(DESTDIR)$(PREFIX)/share/doc/sweethearometer/LICENSE"
-	-rmdir "$(DESTDIR)$(PREFIX)/share/doc/sweethearometer" 2>/dev/null
+	cmake --preset dev >/dev/null
+	DESTDIR="$(DESTDIR)" cmake -DCMAKE_INSTALL_PREFIX="$(PREFIX)" -P build/uninstall.cmake
 
 # The tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	./scripts/install-deps $(TEST_PACKAGES)
+	./scripts/install-deps $(TEST_NEEDS) $(CXX_NEED)
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize
 	ctest --preset sanitize -j $(JOBS)
 
 # The tests built with clang 14.
 clang:
-	./scripts/install-deps $(CHECK_PACKAGES)
+	./scripts/install-deps $(TEST_NEEDS) $(CLANG_NEED)
 	cmake --preset clang >/dev/null
 	cmake --build --preset clang
 	ctest --preset clang -j $(JOBS)
@@ -62,7 +73,7 @@ clang:
 # The tests built with clang 14 and libc++, the product with only POSIX visible:
 # what macOS and the BSDs have. GoogleTest is built from source for libc++.
 libcxx:
-	./scripts/install-deps $(LIBCXX_PACKAGES)
+	./scripts/install-deps $(LIBCXX_NEEDS)
 	cmake --preset libcxx >/dev/null
 	cmake --build --preset libcxx
 	ctest --preset libcxx -j $(JOBS)
@@ -72,7 +83,7 @@ libcxx:
 # does), no warnings as errors, the C++ run-time linked shared as distributions
 # require; then every test. CXX picks the compiler.
 packaged:
-	./scripts/install-deps $(PACKAGED_PACKAGES)
+	./scripts/install-deps $(TEST_NEEDS) command:$(firstword $(CXX)):g++ command:dpkg-buildflags:dpkg-dev
 	rm -rf build-packaged
 	eval "$$(dpkg-buildflags --export=sh)" && export CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" && \
 	  CXX="$(CXX)" cmake -S . -B build-packaged -DCMAKE_BUILD_TYPE=Release -DSWEET_STATIC_RUNTIME=OFF >/dev/null
@@ -82,7 +93,7 @@ packaged:
 # The fuzz targets for a bounded time each.
 FUZZ_SECONDS ?= 60
 fuzz:
-	./scripts/install-deps $(CHECK_PACKAGES)
+	./scripts/install-deps $(BUILD_NEEDS) $(CLANG_NEED) $(CLANG_RUNTIME_NEED)
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz --target fuzzers
 	./scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
