@@ -15,6 +15,12 @@ void ExpectedGrid::put(int row, int column, std::string_view utf8, int fg, bool 
   }
 }
 
+void ExpectedGrid::put_background(int row, int column, int count, int bg) {
+  for (int c = column; c < column + count && c <= columns; ++c) {
+    cells_[static_cast<std::size_t>((row - 1) * columns + c - 1)].bg = bg;
+  }
+}
+
 void ExpectedGrid::set_cursor(int row, int column, bool visible) {
   cursor_row_ = row;
   cursor_column_ = column;

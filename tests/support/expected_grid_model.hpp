@@ -26,6 +26,8 @@ class ExpectedGrid {
 
   // Puts the UTF-8 text on one row from `column` on, in one colour; no wrapping.
   void put(int row, int column, std::string_view utf8, int fg, bool blink = false);
+  // Gives `count` cells of one row from `column` on a background colour.
+  void put_background(int row, int column, int count, int bg);
   void set_cursor(int row, int column, bool visible = true);
 
   const ExpectedCell& cell(int row, int column) const;
