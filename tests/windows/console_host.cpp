@@ -348,6 +348,10 @@ void ConsoleHost::set_modes(DWORD input_mode, DWORD output_mode) {
   }
 }
 
+void ConsoleHost::set_text_attribute(WORD attribute) {
+  if (!SetConsoleTextAttribute(conout_, attribute)) fail("SetConsoleTextAttribute");
+}
+
 bool ConsoleHost::ctrl_break() {
   // kernel32 is at the same address in every process of the session.
   const FARPROC routine = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CtrlRoutine");

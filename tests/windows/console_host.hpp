@@ -86,6 +86,8 @@ class ConsoleHost {
   // Modes of the console's input and screen buffer, as a user's shell
   // would have left them before the program starts.
   void set_modes(DWORD input_mode, DWORD output_mode);
+  // The attribute text is written in, as a shell's colour command sets it.
+  void set_text_attribute(WORD attribute);
 
   // Ctrl+Break as Windows delivers it: a thread in the program's process at
   // the console's control routine with CTRL_BREAK_EVENT. False if the thread
