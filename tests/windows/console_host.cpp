@@ -80,6 +80,19 @@ std::wstring windows_path(const std::string& path) {
 }
 
 ConsoleHost::ConsoleHost(ConsoleSize size) {
+  try {
+    open(size);
+  } catch (...) {
+    close_all();
+    throw;
+  }
+}
+
+ConsoleHost::~ConsoleHost() {
+  close_all();
+}
+
+void ConsoleHost::open(ConsoleSize size) {
   HANDLE input_read = nullptr;
   HANDLE output_write = nullptr;
   if (!CreatePipe(&input_read, &pty_input_, nullptr, 0)) fail("CreatePipe");
@@ -129,13 +142,15 @@ ConsoleHost::ConsoleHost(ConsoleSize size) {
   if (conin_ == INVALID_HANDLE_VALUE || conout_ == INVALID_HANDLE_VALUE) fail("opening CONIN$");
   const DWORD std_ids[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   for (int i = 0; i < 3; ++i) saved_std_[i] = GetStdHandle(std_ids[i]);
+  std_handles_replaced_ = true;
   SetStdHandle(STD_INPUT_HANDLE, conin_);
   SetStdHandle(STD_OUTPUT_HANDLE, conout_);
   SetStdHandle(STD_ERROR_HANDLE, conout_);
   resize(size);
 }
 
-ConsoleHost::~ConsoleHost() {
+// Safe on a host made only in part.
+void ConsoleHost::close_all() {
   if (process_.hProcess != nullptr) {
     if (running()) {
       TerminateProcess(process_.hProcess, 255);
@@ -150,8 +165,10 @@ ConsoleHost::~ConsoleHost() {
     close(r.host_end);
     if (!r.file.empty()) DeleteFileW(r.file.c_str());
   }
-  const DWORD std_ids[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-  for (int i = 0; i < 3; ++i) SetStdHandle(std_ids[i], saved_std_[i]);
+  if (std_handles_replaced_) {
+    const DWORD std_ids[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (int i = 0; i < 3; ++i) SetStdHandle(std_ids[i], saved_std_[i]);
+  }
   close(conin_);
   close(conout_);
   FreeConsole();
@@ -163,6 +180,7 @@ ConsoleHost::~ConsoleHost() {
     close(holder_.hThread);
   }
   if (pseudo_console_ != nullptr) ClosePseudoConsole(pseudo_console_);
+  pseudo_console_ = nullptr;
   close(pty_input_);
   if (drain_.joinable()) drain_.join();
   close(pty_output_);

@@ -116,6 +116,8 @@ class ConsoleHost {
     std::string text;
   };
 
+  void open(ConsoleSize size);
+  void close_all();
   void make_redirect(int fd, Stream stream);
   std::string read_stream(int fd);
   void join_readers();
@@ -129,6 +131,7 @@ class ConsoleHost {
   HANDLE conin_ = nullptr;
   HANDLE conout_ = nullptr;
   HANDLE saved_std_[3] = {};
+  bool std_handles_replaced_ = false;
   Redirect redirects_[3];
   ConsoleSnapshot last_;
 };
