@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <regex>
@@ -296,21 +297,44 @@ TEST_F(ProgramOnConsole, SizeChangeRepaints) {
   EXPECT_TRUE(shows(g));
 }
 
-// A run-time error: one line in light grey, then the end with status 0.
-TEST_F(ProgramOnConsole, ErrorReport) {
+struct ReportCase {
+  const char* mode;
+  const char* report;  // a regular expression for the whole report line
+  int row;             // where the report line is
+};
+void PrintTo(const ReportCase& c, std::ostream* os) {
+  *os << c.mode;
+}
+
+class ProgramErrorReport : public ProgramOnConsole, public ::testing::WithParamInterface<ReportCase> {};
+
+// A run-time error: one line in light grey, then the end with status 0 and
+// the cursor right after the line.
+TEST_P(ProgramErrorReport, OneLineInLightGreyThenTheEnd) {
   if (!exists(SWEET_ERROR_PROGRAM)) GTEST_SKIP() << "no Windows error program built";
-  start({}, {windows_path(SWEET_ERROR_PROGRAM), L"colour"});
+  const ReportCase& c = GetParam();
+  start({}, {windows_path(SWEET_ERROR_PROGRAM), std::wstring(c.mode, c.mode + std::strlen(c.mode))});
   ASSERT_TRUE(ended_with_status(0));
   const ConsoleSnapshot s = host().snapshot();
-  const std::string line = row_text(s, 2);
-  EXPECT_EQ(line, "Error 5 at pgm-ctr: 329") << describe(s);
-  for (int c = 1; c <= static_cast<int>(line.size()); ++c) {
-    EXPECT_EQ(s.cell(2, c).attr, kGrey) << "column " << c;
+  const std::string line = row_text(s, c.row);
+  EXPECT_TRUE(std::regex_match(line, std::regex(c.report))) << describe(s);
+  for (int col = 1; col <= static_cast<int>(line.size()); ++col) {
+    EXPECT_EQ(s.cell(c.row, col).attr, kGrey) << "column " << col;
   }
-  EXPECT_EQ(s.cursor_row - s.window_top + 1, 2);
+  EXPECT_EQ(s.cursor_row - s.window_top + 1, c.row);
   EXPECT_EQ(s.cursor_column - s.window_left + 1, static_cast<int>(line.size()) + 1);
   EXPECT_TRUE(given_back());
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ProgramErrorReport,
+                         ::testing::Values(ReportCase{"colour", "Error 5 at pgm-ctr: 329", 2},
+                                           ReportCase{"divide", "Error 11 at pgm-ctr: 41", 2},
+                                           ReportCase{"overflow", "Error 6 at pgm-ctr: 42", 2},
+                                           ReportCase{"two", "Error 6 at pgm-ctr: 43", 2},
+                                           ReportCase{"damaged", "Error 242", 2},
+                                           ReportCase{"memory", "Error 7 at pgm-ctr: [0-9]+", 2},
+                                           ReportCase{"column1", "Error 5 at pgm-ctr: 329", 3}),
+                         [](const auto& info) { return std::string(info.param.mode); });
 
 struct RefusalCase {
   const char* name;
