@@ -6,12 +6,13 @@ TEST_PACKAGES := $(BUILD_PACKAGES) pkg-config libgtest-dev libgmock-dev libvterm
 CHECK_PACKAGES := $(TEST_PACKAGES) clang-14 libclang-rt-14-dev
 LIBCXX_PACKAGES := cmake ninja-build pkg-config clang-14 libc++-14-dev libc++abi-14-dev googletest libvterm-dev
 PACKAGED_PACKAGES := $(TEST_PACKAGES) dpkg-dev
+WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest
 
 PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build build-tests bench install uninstall sanitize clang libcxx packaged fuzz check clean
+.PHONY: run test build build-tests bench install uninstall sanitize clang libcxx packaged windows fuzz check clean
 
 # Builds and starts the program.
 run: build
@@ -79,6 +80,20 @@ packaged:
 	cmake --build build-packaged --parallel $(JOBS)
 	ctest --test-dir build-packaged -j $(JOBS) --output-on-failure
 
+# Cross-built for 64-bit Windows with mingw-w64, every test that applies run
+# under wine in a wine prefix of build-windows/. The prefix is made (and its
+# server started) before the build, since the build lists each test program's
+# tests by running it; at the end every wine process of that prefix is
+# stopped, whether the tests passed or not.
+WINE_PREFIX := build-windows/wine-prefix
+windows:
+	./scripts/install-deps $(WINDOWS_PACKAGES)
+	cmake --preset windows >/dev/null
+	status=0; \
+	  { ./scripts/wine-run --init $(WINE_PREFIX) && cmake --build --preset windows && ctest --preset windows -j $(JOBS); } || status=$$?; \
+	  ./scripts/wine-run --stop $(WINE_PREFIX); \
+	  exit $$status
+
 # The fuzz targets for a bounded time each.
 FUZZ_SECONDS ?= 60
 fuzz:
@@ -89,3 +104,5 @@ fuzz:
 
 clean:
 	rm -rf build build-sanitize build-clang build-libcxx build-packaged build-fuzz
+	[ ! -d $(WINE_PREFIX) ] || ./scripts/wine-run --stop $(WINE_PREFIX)
+	rm -rf build-windows
