@@ -16,12 +16,12 @@ class ConsoleOps {
   [[noreturn]] virtual void orderly_end() = 0;
   virtual void clear_screen() = 0;
   // Foreground 0 to 31; raises error 5 outside that range.
-  virtual void set_colour(int foreground, Pos where) = 0;
+  virtual void set_colour(int foreground, ProgramPosition where) = 0;
   // Break check first, then the text at the cursor without a line end.
   virtual void display_text(const Text& text) = 0;
   virtual void line_end() = 0;
   // One typed line, echoed; returns its first field.
-  virtual Text line_entry(Pos where) = 0;
+  virtual Text line_entry(ProgramPosition where) = 0;
 };
 
 }  // namespace sweet

@@ -38,21 +38,21 @@ struct ScriptTexts {
 
 ScriptTexts make_script_texts() {
   ScriptTexts t;
-  t.title_blanks = Text::from(std::string(25, ' '), at(place::title_blanks_text));
-  const Text name = Text::from(" The Sweethearometer ", at(place::title_name_text));
-  const Text left = text_from_code(kHeart, at(place::title_left_heart));
-  const Text right = text_from_code(kHeart, at(place::title_right_heart));
-  t.title = concatenate(concatenate(left, name, at(place::title_join_left_heart)), right,
-                        at(place::title_join_right_heart));
-  t.prompts = {Text::from("Name 1: ", at(place::name_1_prompt_text)),
-               Text::from("Name 2: ", at(place::name_2_prompt_text))};
-  t.warning = Text::from("*** Please enter both names", at(place::warning_text));
-  t.reprompt_name = Text::from("Name ", at(place::reprompt_name_text));
-  t.reprompt_numbers = {Text::from("1: ", at(place::reprompt_1_text)),
-                        Text::from("2: ", at(place::reprompt_2_text))};
-  t.and_text = Text::from(" & ", at(place::and_text));
-  t.colon_text = Text::from(" : ", at(place::colon_text));
-  t.percent = Text::from("%", at(place::percent_text));
+  t.title_blanks = Text::from(std::string(25, ' '), position_of(site::title_blanks_text));
+  const Text name = Text::from(" The Sweethearometer ", position_of(site::title_name_text));
+  const Text left = text_from_code(kHeart, position_of(site::title_left_heart));
+  const Text right = text_from_code(kHeart, position_of(site::title_right_heart));
+  t.title = concatenate(concatenate(left, name, position_of(site::title_join_left_heart)), right,
+                        position_of(site::title_join_right_heart));
+  t.prompts = {Text::from("Name 1: ", position_of(site::name_1_prompt_text)),
+               Text::from("Name 2: ", position_of(site::name_2_prompt_text))};
+  t.warning = Text::from("*** Please enter both names", position_of(site::warning_text));
+  t.reprompt_name = Text::from("Name ", position_of(site::reprompt_name_text));
+  t.reprompt_numbers = {Text::from("1: ", position_of(site::reprompt_1_text)),
+                        Text::from("2: ", position_of(site::reprompt_2_text))};
+  t.and_text = Text::from(" & ", position_of(site::and_text));
+  t.colon_text = Text::from(" : ", position_of(site::colon_text));
+  t.percent = Text::from("%", position_of(site::percent_text));
   return t;
 }
 
@@ -64,19 +64,19 @@ void validate(ConsoleOps& ops, const ScriptTexts& t, std::array<Text, 2>& names)
   const Text empty;
   for (;;) {
     if (text_equal(names[0], empty) && text_equal(names[1], empty)) {
-      ops.set_colour(kLightGrey, at(place::end_colour));
+      ops.set_colour(kLightGrey, position_of(site::end_colour));
       ops.orderly_end();
     }
     const std::size_t n = text_equal(names[0], empty) ? 0 : 1;
     if (!text_equal(names[n], empty)) return;
-    ops.set_colour(kRed, at(place::warning_colour));
+    ops.set_colour(kRed, position_of(site::warning_colour));
     ops.display_text(t.warning);
     ops.line_end();
-    ops.set_colour(kYellow, at(place::reprompt_colour));
+    ops.set_colour(kYellow, position_of(site::reprompt_colour));
     ops.display_text(t.reprompt_name);
     ops.display_text(t.reprompt_numbers[n]);
-    ops.set_colour(kLightGrey, at(place::reprompt_entry_colour));
-    names[n] = ops.line_entry(at(place::reprompt_entry));
+    ops.set_colour(kLightGrey, position_of(site::reprompt_entry_colour));
+    names[n] = ops.line_entry(position_of(site::reprompt_entry));
   }
 }
 
@@ -88,21 +88,21 @@ void main_loop(ConsoleOps& ops) {
 
   ops.clear_screen();
   ops.display_text(t.title_blanks);
-  ops.set_colour(kLightRed, at(place::title_colour));
+  ops.set_colour(kLightRed, position_of(site::title_colour));
   ops.display_text(t.title);
   ops.line_end();
 
   for (;;) {
     std::array<Text, 2> names;
-    ops.set_colour(kYellow, at(place::name_1_prompt_colour));
+    ops.set_colour(kYellow, position_of(site::name_1_prompt_colour));
     ops.line_end();
     ops.display_text(t.prompts[0]);
-    ops.set_colour(kGreen, at(place::name_1_entry_colour));
-    names[0] = ops.line_entry(at(place::name_1_entry));
-    ops.set_colour(kYellow, at(place::name_2_prompt_colour));
+    ops.set_colour(kGreen, position_of(site::name_1_entry_colour));
+    names[0] = ops.line_entry(position_of(site::name_1_entry));
+    ops.set_colour(kYellow, position_of(site::name_2_prompt_colour));
     ops.display_text(t.prompts[1]);
-    ops.set_colour(kGreen, at(place::name_2_entry_colour));
-    names[1] = ops.line_entry(at(place::name_2_entry));
+    ops.set_colour(kGreen, position_of(site::name_2_entry_colour));
+    names[1] = ops.line_entry(position_of(site::name_2_entry));
 
     validate(ops, t, names);
     ops.line_end();
@@ -110,16 +110,16 @@ void main_loop(ConsoleOps& ops) {
     // The digit string lives for one cycle only, so every score starts empty.
     const Text digits = match_score(names[0], names[1]);
 
-    ops.set_colour(kCyan, at(place::result_name_1_colour));
+    ops.set_colour(kCyan, position_of(site::result_name_1_colour));
     ops.display_text(names[0]);
-    ops.set_colour(kLightBlue, at(place::result_and_colour));
+    ops.set_colour(kLightBlue, position_of(site::result_and_colour));
     ops.display_text(t.and_text);
-    ops.set_colour(kCyan, at(place::result_name_2_colour));
+    ops.set_colour(kCyan, position_of(site::result_name_2_colour));
     ops.display_text(names[1]);
-    ops.set_colour(kLightBlue, at(place::result_colon_colour));
+    ops.set_colour(kLightBlue, position_of(site::result_colon_colour));
     ops.display_text(t.colon_text);
-    ops.set_colour(kLightGreen, at(place::result_score_colour));
-    ops.display_text(concatenate(digits, t.percent, at(place::result_score_text)));
+    ops.set_colour(kLightGreen, position_of(site::result_score_colour));
+    ops.display_text(concatenate(digits, t.percent, position_of(site::result_score_text)));
     ops.line_end();
   }
 }

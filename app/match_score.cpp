@@ -15,8 +15,8 @@ constexpr int kPassLimit = 24;
 }  // namespace
 
 Text letter_tally(const Text& first_name, const Text& second_name) {
-  const Text copies[] = {upper_case_copy(first_name, at(place::upper_case_name_1)),
-                         upper_case_copy(second_name, at(place::upper_case_name_2))};
+  const Text copies[] = {upper_case_copy(first_name, position_of(site::upper_case_name_1)),
+                         upper_case_copy(second_name, position_of(site::upper_case_name_2))};
   Text digits;
   for (const char letter : kTallyLetters) {
     int count = 0;
@@ -24,13 +24,13 @@ Text letter_tally(const Text& first_name, const Text& second_name) {
       count += static_cast<int>(std::count(copy.bytes().begin(), copy.bytes().end(), letter));
     }
     const Text count_digits = trim_leading_blanks(
-        number_to_text(count, 7, at(place::tally_count_text)), at(place::tally_count_trim));
-    digits = concatenate(digits, count_digits, at(place::tally_append));
+        number_to_text(count, 7, position_of(site::tally_count_text)), position_of(site::tally_count_trim));
+    digits = concatenate(digits, count_digits, position_of(site::tally_append));
   }
   return digits;
 }
 
-void fold_pass(std::string_view digits, std::string& folded, Pos where) {
+void fold_pass(std::string_view digits, std::string& folded, ProgramPosition where) {
   folded.clear();
   if (digits.size() < 2) return;
   // Each sum takes one or two digits: room for two each, cut to size after.
@@ -60,14 +60,14 @@ Text fold_digits(std::string_view digits) {
   try {
     current.assign(digits);
   } catch (const std::bad_alloc&) {
-    raise_error(error_number::out_of_memory, at(place::fold_pass));
+    raise_error(error_number::out_of_memory, position_of(site::fold_pass));
   }
   // The pass counter is tested after it is increased and before the pass.
   for (int pass = 1;; ++pass) {
-    if (pass > kPassLimit) return Text::from("0", at(place::pass_limit_result));
-    fold_pass(current, next, at(place::fold_pass));
+    if (pass > kPassLimit) return Text::from("0", position_of(site::pass_limit_result));
+    fold_pass(current, next, position_of(site::fold_pass));
     current.swap(next);
-    if (current.size() <= 2) return Text::from(current, at(place::fold_result));
+    if (current.size() <= 2) return Text::from(current, position_of(site::fold_result));
   }
 }
 

@@ -21,7 +21,7 @@ Text letter_tally(const Text& first_name, const Text& second_name);
 // One folding pass: `folded` becomes, for each neighbouring pair of `digits`
 // ('0' to '9' only), the digit at p+1 plus the digit at p, in decimal. Error 15
 // at the append that would take `folded` past the text limit.
-void fold_pass(std::string_view digits, std::string& folded, Pos where);
+void fold_pass(std::string_view digits, std::string& folded, ProgramPosition where);
 
 // Passes until at most two digits remain; "0" when 24 passes leave more.
 Text fold_digits(std::string_view digits);

@@ -1,17 +1,17 @@
 #pragma once
 // The program positions of the main loop and the match score: one number for
-// each place that invokes an operation which can fail. The error report shows
-// it, so each place is told apart. Numbering is automatic from 1, so the
-// numbers are distinct and positive.
+// each site in the code that invokes an operation which can fail. The error
+// report shows it, so each site is told apart. Numbering is automatic from 1,
+// so the numbers are distinct and positive.
 
 #include <cstdint>
 
 #include "runtime/errors.hpp"
 
 namespace sweet {
-namespace place {
+namespace site {
 
-enum Place : std::uint16_t {
+enum Site : std::uint16_t {
   // Start: the constant texts, the title.
   title_blanks_text = 1,
   title_name_text,
@@ -58,15 +58,15 @@ enum Place : std::uint16_t {
   fold_pass,
   fold_result,
   pass_limit_result,
-  end_of_places
+  end_of_sites
 };
 
-static_assert(end_of_places <= UINT16_MAX);
+static_assert(end_of_sites <= UINT16_MAX);
 
-}  // namespace place
+}  // namespace site
 
-constexpr Pos at(place::Place p) {
-  return static_cast<Pos>(p);
+constexpr ProgramPosition position_of(site::Site s) {
+  return static_cast<ProgramPosition>(s);
 }
 
 }  // namespace sweet

@@ -17,7 +17,7 @@ namespace {
 
 // Builds the bytes of a new text; running out of memory on the way is error 7.
 template <typename Build>
-Text make_text(Pos where, Build build) {
+Text make_text(ProgramPosition where, Build build) {
   try {
     const std::string bytes = build();
     return Text::from(bytes, where);
@@ -98,27 +98,18 @@ std::string format_number(double value, int significant_digits) {
   const int exponent = rounded.exponent;
   const auto size = static_cast<int>(digits.size());
 
-  const auto scientific = [&] {
-    out += digits[0];
-    if (size > 1) out.append(".").append(digits, 1);
-    out += exponent < 0 ? "E-" : "E+";
-    out += std::to_string(std::abs(exponent));
-    return out;
-  };
-  if (exponent >= significant_digits) return scientific();
-  if (exponent >= 0) {
-    // Whole numbers of up to n digits, and a fraction when there is one.
-    const int whole = exponent + 1;
-    out.append(digits, 0, static_cast<std::size_t>(std::min(whole, size)));
-    if (size < whole) out.append(static_cast<std::size_t>(whole - size), '0');
-    if (size > whole) out.append(".").append(digits, static_cast<std::size_t>(whole));
+  // A whole number of at most n digits after rounding shows all its digits;
+  // everything else in the E form.
+  if (exponent >= 0 && exponent < significant_digits && size <= exponent + 1) {
+    out.append(digits);
+    out.append(static_cast<std::size_t>(exponent + 1 - size), '0');
     return out;
   }
-  if (exponent >= -significant_digits) {
-    out.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
-    return out;
-  }
-  return scientific();
+  out += digits[0];
+  if (size > 1) out.append(".").append(digits, 1);
+  out += exponent < 0 ? "E-" : "E+";
+  out += std::to_string(std::abs(exponent));
+  return out;
 }
 
 bool is_digit(char c) {
@@ -159,7 +150,7 @@ double decimal_to_double(std::string_view decimal) noexcept {
 
 }  // namespace
 
-Text Text::from(std::string_view bytes, Pos where) {
+Text Text::from(std::string_view bytes, ProgramPosition where) {
   if (bytes.size() > limit) raise_error(error_number::text_too_long, where);
   Text text;
   try {
@@ -170,7 +161,7 @@ Text Text::from(std::string_view bytes, Pos where) {
   return text;
 }
 
-Text concatenate(const Text& left, const Text& right, Pos where) {
+Text concatenate(const Text& left, const Text& right, ProgramPosition where) {
   if (left.bytes().size() + right.bytes().size() > Text::limit)
     raise_error(error_number::text_too_long, where);
   return make_text(where, [&] {
@@ -185,7 +176,7 @@ bool text_equal(const Text& a, const Text& b) noexcept {
   return a.bytes() == b.bytes();
 }
 
-Text character_at(const Text& text, std::int16_t position, Pos where) {
+Text character_at(const Text& text, std::int16_t position, ProgramPosition where) {
   if (position < 1) raise_error(error_number::bad_argument, where);
   const auto index = static_cast<std::size_t>(position - 1);
   if (index >= text.bytes().size()) return Text{};
@@ -196,7 +187,7 @@ std::int16_t text_length(const Text& text) noexcept {
   return static_cast<std::int16_t>(text.bytes().size());
 }
 
-Text upper_case_copy(const Text& text, Pos where) {
+Text upper_case_copy(const Text& text, ProgramPosition where) {
   return make_text(where, [&] {
     std::string upper(text.bytes());
     for (char& c : upper) c = static_cast<char>(kUpperCase[static_cast<unsigned char>(c)]);
@@ -204,20 +195,20 @@ Text upper_case_copy(const Text& text, Pos where) {
   });
 }
 
-Text text_from_code(std::int16_t code, Pos where) {
+Text text_from_code(std::int16_t code, ProgramPosition where) {
   if (code < 0 || code > 255) raise_error(error_number::bad_argument, where);
   const char byte = static_cast<char>(code);
   return Text::from(std::string_view(&byte, 1), where);
 }
 
-Text trim_leading_blanks(const Text& text, Pos where) {
+Text trim_leading_blanks(const Text& text, ProgramPosition where) {
   const std::string_view bytes = text.bytes();
   const std::size_t first = bytes.find_first_not_of(' ');
   if (first == std::string_view::npos) return Text{};
   return Text::from(bytes.substr(first), where);
 }
 
-Text number_to_text(double value, int significant_digits, Pos where) {
+Text number_to_text(double value, int significant_digits, ProgramPosition where) {
   if (!std::isfinite(value)) raise_error(error_number::overflow, where);
   return make_text(where, [&] { return format_number(value, significant_digits); });
 }

@@ -66,7 +66,7 @@ struct Meter {
 };
 
 void colour(Screen& screen, int foreground) {
-  screen.set_colour(foreground, std::nullopt, std::nullopt, Pos::none);
+  screen.set_colour(foreground, std::nullopt, std::nullopt, ProgramPosition::none);
 }
 
 // The line entry as the program runs it: flush before every key wait, echo

@@ -15,7 +15,7 @@
 
 namespace {
 
-using sweet::Pos;
+using sweet::ProgramPosition;
 using sweet::Text;
 
 struct Pair {
@@ -24,7 +24,7 @@ struct Pair {
 };
 
 Pair typical() {
-  return {Text::from("Alice", Pos{1}), Text::from("Bob", Pos{1})};
+  return {Text::from("Alice", ProgramPosition{1}), Text::from("Bob", ProgramPosition{1})};
 }
 
 // 50 capitals and 49 lower-case letters of each of L, O, V, E and S: every
@@ -36,7 +36,7 @@ Pair worst() {
     first.append(50, letter);
     second.append(49, static_cast<char>(letter + ('a' - 'A')));
   }
-  return {Text::from(first, Pos{1}), Text::from(second, Pos{1})};
+  return {Text::from(first, ProgramPosition{1}), Text::from(second, ProgramPosition{1})};
 }
 
 // The length of the digit string before each folding pass of the score.
@@ -46,7 +46,7 @@ std::vector<std::size_t> pass_lengths(const Pair& pair) {
   std::string folded;
   for (int pass = 1; pass <= 24 && digits.size() > 2; ++pass) {
     lengths.push_back(digits.size());
-    sweet::fold_pass(digits, folded, Pos{1});
+    sweet::fold_pass(digits, folded, ProgramPosition{1});
     digits.swap(folded);
   }
   return lengths;

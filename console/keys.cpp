@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "console/cp437.hpp"
+#include "console/utf8.hpp"
 
 namespace sweet {
 
@@ -20,7 +21,7 @@ constexpr Key left_arrow() {
   return {Key::Kind::left_arrow, 0};
 }
 constexpr Key escape_key() {
-  return character(27);
+  return character(key_code::escape);
 }
 
 constexpr bool is_control(unsigned char b) {
@@ -28,31 +29,6 @@ constexpr bool is_control(unsigned char b) {
 }
 constexpr bool is_continuation(unsigned char b) {
   return b >= 0x80 && b <= 0xBF;
-}
-
-// Continuation bytes after a lead byte, or -1 when `b` cannot start a
-// character. C0, C1 and F5-F7 are taken by their shape so that an overlong
-// or out-of-range character is consumed whole and then rejected.
-constexpr int continuation_count(unsigned char b) {
-  if (b >= 0xC0 && b <= 0xDF) return 1;
-  if (b >= 0xE0 && b <= 0xEF) return 2;
-  if (b >= 0xF0 && b <= 0xF7) return 3;
-  return -1;
-}
-
-// The code point of a complete, well-formed UTF-8 character, or nothing for
-// overlong forms, surrogates and values beyond U+10FFFF.
-std::optional<char32_t> decode_utf8(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  const std::size_t n = bytes.size();
-  char32_t cp = lead & (0x7F >> n);
-  for (std::size_t i = 1; i < n; ++i)
-    cp = (cp << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
-  constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < smallest[n]) return std::nullopt;
-  if (cp >= 0xD800 && cp <= 0xDFFF) return std::nullopt;
-  if (cp > 0x10FFFF) return std::nullopt;
-  return cp;
 }
 
 // The character a keypad key types, for the SS3 byte it sends in application
@@ -63,7 +39,7 @@ std::optional<std::uint8_t> keypad_character(unsigned char byte) {
   if (byte >= 'j' && byte <= 'y') return static_cast<std::uint8_t>(kFromJ[byte - 'j']);
   switch (byte) {
     case 'M':
-      return 13;  // Enter
+      return key_code::enter;
     case 'I':
       return 9;  // Tab
     case 'X':
@@ -121,12 +97,14 @@ void KeyDecoder::finish(Key key, std::vector<Key>& out) {
 Key KeyDecoder::completed_character() const {
   // Alt+character: one key without a code, whatever the character.
   if (static_cast<unsigned char>(held_[0]) == esc) return no_code();
-  const auto cp = decode_utf8(held());
-  if (!cp) return no_code();
-  const auto code = cp437_from_code_point(*cp);
-  // 8, 13 and 27 are the editing keys: typing the glyph of one of them
-  // (◘, ♪, ←) must not erase or end the line.
-  if (!code || *code == 0 || *code == 8 || *code == 13 || *code == 27) return no_code();
+  const auto decoded = decode_utf8(held());
+  if (!decoded || decoded->length != held().size()) return no_code();
+  const auto code = cp437_from_code_point(decoded->code_point);
+  // Typing the glyph of an editing key (◘, ♪, ←) must not erase or end the line.
+  if (!code || *code == 0 || *code == key_code::backspace || *code == key_code::enter ||
+      *code == key_code::escape) {
+    return no_code();
+  }
   return character(*code);
 }
 
@@ -138,11 +116,11 @@ bool KeyDecoder::step(unsigned char byte, std::vector<Key>& out) {
         state_ = State::escape;
       } else if (byte == 0) {
         finish(no_code(), out);  // Ctrl+Space
-      } else if (byte == 8 || byte == 0x7F) {
-        finish(character(8), out);
+      } else if (byte == key_code::backspace || byte == 0x7F) {
+        finish(character(key_code::backspace), out);
       } else if (byte < 0x80) {
         finish(character(byte), out);
-      } else if (const int n = continuation_count(byte); n > 0) {
+      } else if (const int n = utf8_continuation_count(byte); n > 0) {
         start_utf8(byte, n);
       } else {
         finish(no_code(), out);  // stray continuation byte or invalid lead
@@ -163,7 +141,7 @@ bool KeyDecoder::step(unsigned char byte, std::vector<Key>& out) {
       if (byte == '[' || byte == 'O') {
         hold(byte);
         state_ = State::sequence;
-      } else if (const int n = continuation_count(byte); n > 0) {
+      } else if (const int n = utf8_continuation_count(byte); n > 0) {
         start_utf8(byte, n);  // Alt+character
       } else {
         finish(no_code(), out);  // Alt+key

@@ -13,10 +13,18 @@
 
 namespace sweet {
 
+// The character codes that act as editing keys in the line entry (Ctrl+H,
+// Ctrl+M and Ctrl+[ type them too).
+namespace key_code {
+inline constexpr std::uint8_t backspace = 8;
+inline constexpr std::uint8_t enter = 13;
+inline constexpr std::uint8_t escape = 27;
+}  // namespace key_code
+
 struct Key {
   enum class Kind { character, left_arrow, no_code };
   Kind kind = Kind::no_code;
-  // For characters: 1 to 255 (Enter 13, Backspace 8, Escape 27).
+  // For characters: 1 to 255 (the editing keys among them: key_code).
   std::uint8_t code = 0;
   friend bool operator==(const Key&, const Key&) = default;
 };

@@ -4,11 +4,6 @@ namespace sweet {
 
 namespace {
 
-constexpr std::size_t max_typed = 255;
-constexpr std::uint8_t enter = 13;
-constexpr std::uint8_t backspace = 8;
-constexpr std::uint8_t escape = 27;
-
 bool is_character(const Key& key, std::uint8_t code) {
   return key.kind == Key::Kind::character && key.code == code;
 }
@@ -42,18 +37,18 @@ void erase_cell_behind_cursor(Screen& screen) {
 
 std::string line_entry(Screen& screen, KeySource& keys) {
   std::string typed;
-  typed.reserve(max_typed);
+  typed.reserve(max_typed_codes);
   const bool was_visible = screen.cursor_visible();
   screen.show_cursor();
 
   for (;;) {
     const Key key = keys.next_key();
-    if (is_character(key, enter)) break;
-    if (is_character(key, backspace) || key.kind == Key::Kind::left_arrow) {
+    if (is_character(key, key_code::enter)) break;
+    if (is_character(key, key_code::backspace) || key.kind == Key::Kind::left_arrow) {
       if (!typed.empty()) erase_step(screen, typed);
-    } else if (is_character(key, escape)) {
+    } else if (is_character(key, key_code::escape)) {
       while (!typed.empty()) erase_step(screen, typed);
-    } else if (typed.size() < max_typed) {
+    } else if (typed.size() < max_typed_codes) {
       // Keys without a character code are typed as code 0, a blank cell.
       const char code = key.kind == Key::Kind::character ? static_cast<char>(key.code) : '\0';
       typed.push_back(code);

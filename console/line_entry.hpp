@@ -2,6 +2,7 @@
 // The keyboard line entry over the screen model: echo, the erase step,
 // Escape, the 255-code limit, Enter, and the first-field extraction.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@
 #include "console/screen.hpp"
 
 namespace sweet {
+
+// The most codes a typed line holds; keys beyond it are ignored.
+inline constexpr std::size_t max_typed_codes = 255;
 
 class KeySource {
  public:

@@ -28,7 +28,6 @@ using sweet::KeyDecoder;
 using sweet::Screen;
 
 constexpr sweet::Attribute entry_attribute = 0x1E;
-constexpr std::size_t max_typed = 255;
 
 // The decoder owns no memory beyond its own fixed size, whatever it is fed.
 static_assert(std::is_trivially_copyable_v<KeyDecoder>);
@@ -146,7 +145,7 @@ class DecodedKeys : public sweet::KeySource {
       scrolls_at_start_ = screen_.scroll_count();
     }
     check_echo();
-    Key key{Key::Kind::character, 13};
+    Key key{Key::Kind::character, sweet::key_code::enter};
     if (!keys_.empty()) {
       key = keys_.front();
       keys_.pop_front();
@@ -162,13 +161,14 @@ class DecodedKeys : public sweet::KeySource {
  private:
   void apply(const Key& key) {
     const bool is_char = key.kind == Key::Kind::character;
-    if (is_char && key.code == 13) {
+    if (is_char && key.code == sweet::key_code::enter) {
       entry_starts_ = true;
-    } else if ((is_char && key.code == 8) || key.kind == Key::Kind::left_arrow) {
+    } else if ((is_char && key.code == sweet::key_code::backspace) ||
+               key.kind == Key::Kind::left_arrow) {
       if (!typed_.empty()) typed_.pop_back();
-    } else if (is_char && key.code == 27) {
+    } else if (is_char && key.code == sweet::key_code::escape) {
       typed_.clear();
-    } else if (typed_.size() < max_typed) {
+    } else if (typed_.size() < sweet::max_typed_codes) {
       typed_.push_back(static_cast<char>(is_char ? key.code : 0));
     }
   }
@@ -224,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DecodedKeys source(screen, keys);
   do {
     const std::string field = sweet::line_entry(screen, source);
-    check(field.size() <= max_typed, "field longer than 255 bytes");
+    check(field.size() <= sweet::max_typed_codes, "field longer than 255 bytes");
     check(field == sweet::first_field(source.typed()),
           "field differs from the typed line's first field");
     check(!screen.cursor_visible(), "cursor visibility not restored");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "runtime/break_flag.hpp"
 
 namespace sweet {
 namespace {
@@ -43,7 +42,6 @@ void Screen::write_text(std::string_view bytes) {
 }
 
 void Screen::display_text(std::string_view bytes) {
-  break_check();
   const int n = static_cast<int>(std::min<std::size_t>(bytes.size(), width + 1));
   if (!deferred_scroll_outstanding() && column_ + n - 1 > width && n <= width) line_end();
   write_text(bytes);
@@ -68,7 +66,7 @@ void Screen::clear_screen() {
 }
 
 void Screen::set_colour(std::optional<int> foreground, std::optional<int> background,
-                        std::optional<int> border, Pos where) {
+                        std::optional<int> border, ProgramPosition where) {
   if (foreground) {
     const int f = *foreground;
     if (f < 0 || f > 31) raise_error(error_number::bad_argument, where);

@@ -33,8 +33,10 @@ class Screen {
   void clear_screen();
   // Each part optional; error 5 for an out-of-range part, the parts before it kept.
   void set_colour(std::optional<int> foreground, std::optional<int> background,
-                  std::optional<int> border, Pos where);
-  // Break check, the keep-together rule, then write_text.
+                  std::optional<int> border, ProgramPosition where);
+  // The keep-together rule, then write_text: a text that fits on a row is
+  // never split at the right margin. (The break check before it is the
+  // console operation's, not the model's.)
   void display_text(std::string_view bytes);
   void write_text(std::string_view bytes);
   void line_end();
@@ -53,6 +55,8 @@ class Screen {
   Attribute attribute() const { return attribute_; }
   // The error report sets the attribute directly, without set_colour.
   void set_attribute(Attribute attribute) { attribute_ = attribute; }
+  // The border colour set_colour records (the program never sets it; a
+  // terminal has no border to show it on). Kept as the operation defines it.
   int border() const { return border_; }
   bool cursor_visible() const { return cursor_visible_; }
   // row 1..H, column 1..W.
@@ -70,7 +74,6 @@ class Screen {
   Attribute scroll_attribute(std::uint64_t n) const {
     return scroll_attributes_[n % scroll_attributes_.size()];
   }
-  Attribute last_scroll_attribute() const { return scroll_attribute(scroll_count_); }
   Attribute last_clear_attribute() const { return last_clear_attribute_; }
 
  private:

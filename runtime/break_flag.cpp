@@ -17,7 +17,7 @@ bool break_requested() noexcept { return break_flag.load(std::memory_order_relax
 
 void break_check() {
   if (break_flag.exchange(false, std::memory_order_relaxed)) {
-    throw ProgramEnd{ProgramEnd::Why::broken, 0, Pos::none};
+    throw ProgramEnd{ProgramEnd::Why::broken, 0, ProgramPosition::none};
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
+
+#include "console/utf8.hpp"
 
 namespace sweet {
 namespace {
@@ -40,39 +43,12 @@ bool printable_ascii(unsigned char byte) {
   return byte >= 0x20 && byte < 0x7f;
 }
 
-bool continuation(unsigned char byte) {
-  return (byte & 0xc0) == 0x80;
-}
-
 // The length of the valid UTF-8 sequence of a character from U+00A0 on at the
-// start of `bytes`, or 0.
+// start of `bytes` (C1 controls excluded), or 0.
 std::size_t shown_character_length(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  std::size_t length = 0;
-  char32_t code = 0;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-    code = lead & 0x1fu;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    code = lead & 0x0fu;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    code = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (!continuation(byte)) return 0;
-    code = (code << 6) | (byte & 0x3fu);
-  }
-  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kShortest[length] || code > 0x10ffff) return 0;  // overlong or beyond Unicode
-  if (code >= 0xd800 && code <= 0xdfff) return 0;             // a surrogate
-  if (code < 0xa0) return 0;                                  // a C1 control
-  return length;
+  const std::optional<Utf8Character> character = decode_utf8(bytes);
+  if (!character || character->code_point < 0xA0) return 0;
+  return character->length;
 }
 
 }  // namespace

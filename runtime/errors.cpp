@@ -2,13 +2,13 @@
 
 namespace sweet {
 
-void raise_error(ErrorNumber number, Pos where) {
+void raise_error(ErrorNumber number, ProgramPosition where) {
   throw ProgramEnd{ProgramEnd::Why::error, number, where};
 }
 
-void orderly_end() { throw ProgramEnd{ProgramEnd::Why::finished, 0, Pos::none}; }
+void orderly_end() { throw ProgramEnd{ProgramEnd::Why::finished, 0, ProgramPosition::none}; }
 
-std::string error_report_text(ErrorNumber number, Pos where) {
+std::string error_report_text(ErrorNumber number, ProgramPosition where) {
   std::string line = "Error " + std::to_string(number);
   if (number <= 240) line += " at pgm-ctr: " + std::to_string(static_cast<unsigned>(where));
   return line;

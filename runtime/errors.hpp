@@ -19,7 +19,7 @@ inline constexpr ErrorNumber text_too_long = 15;
 
 // A place in the program that invokes an operation which can fail. Each such
 // place has its own positive number, shown in the error report.
-enum class Pos : std::uint16_t { none = 0 };
+enum class ProgramPosition : std::uint16_t { none = 0 };
 
 // Thrown for every end of the program and caught once in main, which writes
 // the error report when there is one and then gives the terminal back.
@@ -27,16 +27,16 @@ struct ProgramEnd {
   enum class Why { finished, broken, error };
   Why why = Why::finished;
   ErrorNumber error = 0;
-  Pos where = Pos::none;
+  ProgramPosition where = ProgramPosition::none;
 };
 
 // Ends the program with the error report of `number`, invoked from `where`.
-[[noreturn]] void raise_error(ErrorNumber number, Pos where);
+[[noreturn]] void raise_error(ErrorNumber number, ProgramPosition where);
 
 // The program's own end: both names empty.
 [[noreturn]] void orderly_end();
 
 // The report line: "Error 5 at pgm-ctr: 329"; from 241 on only "Error 242".
-std::string error_report_text(ErrorNumber number, Pos where);
+std::string error_report_text(ErrorNumber number, ProgramPosition where);
 
 }  // namespace sweet

@@ -39,7 +39,7 @@ ErrorNumber FloatErrors::take() noexcept {
   return number;
 }
 
-void FloatErrors::deferred_check(Pos where) {
+void FloatErrors::deferred_check(ProgramPosition where) {
   if (const ErrorNumber number = take(); number != 0) raise_error(number, where);
 }
 

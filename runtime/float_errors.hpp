@@ -3,6 +3,12 @@
 // the last check, classified into an error number and raised at the next
 // deferred error check. Exceptions are read from the floating-point
 // environment's flags after each operation.
+//
+// This is the run-time's contract for floating-point faults (the numbers,
+// first one wins, raised at the next check). The program's own arithmetic
+// is on small whole numbers and never faults, so collect() and
+// deferred_check() are called by the error test program only; reset() and
+// settle() run on every start and end.
 
 #include "runtime/errors.hpp"
 
@@ -23,7 +29,7 @@ class FloatErrors {
   // Returns the pending number (0 for none) and clears it.
   ErrorNumber take() noexcept;
   // Raises the pending error, if any, as invoked from `where`.
-  void deferred_check(Pos where);
+  void deferred_check(ProgramPosition where);
   // What raise_error does with an end before it is reported: the floating-
   // point arithmetic is reset and a pending error replaces the number.
   ProgramEnd settle(ProgramEnd end) noexcept;

@@ -2,8 +2,6 @@
 // terminal, so --help, --version and a refusal touch nothing but their text;
 // without arguments the main loop runs inside the frame.
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -11,9 +9,9 @@
 #include <vector>
 
 #include "app/main_loop.hpp"
+#include "console/console_binding.hpp"
 #include "runtime/command_line.hpp"
 #include "runtime/frame.hpp"
-#include "runtime/write_all.hpp"
 
 namespace {
 
@@ -26,10 +24,10 @@ void main_loop_body(sweet::ConsoleOps& ops, sweet::FloatErrors&) {
 // passing for success. A closed pipe ends the process by SIGPIPE, as it
 // does any filter's.
 int answer(std::string_view text) {
-  if (sweet::write_all(STDOUT_FILENO, text)) return 0;
+  if (sweet::write_standard_output(text)) return 0;
   const std::string problem =
       std::string("sweethearometer: cannot write to standard output: ") + std::strerror(errno) + "\n";
-  sweet::write_all(STDERR_FILENO, problem);
+  sweet::write_standard_error(problem);
   return 1;
 }
 
@@ -45,7 +43,7 @@ int main(int argc, char** argv) {
     case sweet::CommandLine::Action::version:
       return answer(sweet::version_text());
     case sweet::CommandLine::Action::refuse:
-      sweet::write_all(STDERR_FILENO, sweet::refusal_line(command.refused));
+      sweet::write_standard_error(sweet::refusal_line(command.refused));
       return 2;
     case sweet::CommandLine::Action::play:
       break;

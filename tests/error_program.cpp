@@ -28,11 +28,11 @@ namespace {
 using sweet::ConsoleOps;
 using sweet::FloatErrors;
 using sweet::FloatOp;
-using sweet::Pos;
+using sweet::ProgramPosition;
 using sweet::Text;
 
-constexpr Pos pos(unsigned n) {
-  return static_cast<Pos>(n);
+constexpr ProgramPosition pos(unsigned n) {
+  return static_cast<ProgramPosition>(n);
 }
 
 // What every body shows first: a cleared screen and one line in light red.

@@ -30,19 +30,19 @@ TEST(ErrorReportText, ShowsThePositionUpTo240Only) {
       {255, 7, "Error 255"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(error_report_text(c.number, static_cast<Pos>(c.where)), c.expected)
+    EXPECT_EQ(error_report_text(c.number, static_cast<ProgramPosition>(c.where)), c.expected)
         << "error " << c.number;
   }
 }
 
 TEST(RaiseError, ThrowsTheEndWithNumberAndPosition) {
   try {
-    raise_error(9, static_cast<Pos>(44));
+    raise_error(9, static_cast<ProgramPosition>(44));
     FAIL() << "raise_error returned";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.why, ProgramEnd::Why::error);
     EXPECT_EQ(end.error, 9u);
-    EXPECT_EQ(end.where, static_cast<Pos>(44));
+    EXPECT_EQ(end.where, static_cast<ProgramPosition>(44));
   }
 }
 
@@ -114,32 +114,32 @@ TEST_F(FloatErrorsTest, FirstExceptionWinsUntilTaken) {
 }
 
 TEST_F(FloatErrorsTest, DeferredCheckRaisesThePendingErrorAtItsOwnPlace) {
-  EXPECT_NO_THROW(errors.deferred_check(static_cast<Pos>(3)));
+  EXPECT_NO_THROW(errors.deferred_check(static_cast<ProgramPosition>(3)));
   sink = one / zero;
   errors.collect(FloatOp::division);
   try {
-    errors.deferred_check(static_cast<Pos>(3));
+    errors.deferred_check(static_cast<ProgramPosition>(3));
     FAIL() << "no error raised";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.why, ProgramEnd::Why::error);
     EXPECT_EQ(end.error, 11u);
-    EXPECT_EQ(end.where, static_cast<Pos>(3));
+    EXPECT_EQ(end.where, static_cast<ProgramPosition>(3));
   }
   EXPECT_EQ(errors.pending(), 0u);
-  EXPECT_NO_THROW(errors.deferred_check(static_cast<Pos>(3)));
+  EXPECT_NO_THROW(errors.deferred_check(static_cast<ProgramPosition>(3)));
 }
 
 TEST_F(FloatErrorsTest, SettleLetsAPendingErrorReplaceTheNumber) {
   sink = huge * huge;
   errors.collect(FloatOp::other);
   const ProgramEnd settled =
-      errors.settle(ProgramEnd{ProgramEnd::Why::error, 5, static_cast<Pos>(17)});
+      errors.settle(ProgramEnd{ProgramEnd::Why::error, 5, static_cast<ProgramPosition>(17)});
   EXPECT_EQ(settled.error, 6u);
-  EXPECT_EQ(settled.where, static_cast<Pos>(17));
+  EXPECT_EQ(settled.where, static_cast<ProgramPosition>(17));
   EXPECT_EQ(errors.pending(), 0u);
 
   const ProgramEnd unchanged =
-      errors.settle(ProgramEnd{ProgramEnd::Why::error, 5, static_cast<Pos>(17)});
+      errors.settle(ProgramEnd{ProgramEnd::Why::error, 5, static_cast<ProgramPosition>(17)});
   EXPECT_EQ(unchanged.error, 5u);
 }
 
@@ -149,7 +149,7 @@ TEST_F(FloatErrorsTest, SettleResetsTheArithmeticAndLeavesOtherEndsAlone) {
   std::fesetround(FE_UPWARD);
   sink = zero / zero;  // raised after the collect: still in the flags
 
-  const ProgramEnd broken = errors.settle(ProgramEnd{ProgramEnd::Why::broken, 0, Pos::none});
+  const ProgramEnd broken = errors.settle(ProgramEnd{ProgramEnd::Why::broken, 0, ProgramPosition::none});
   EXPECT_EQ(broken.why, ProgramEnd::Why::broken);
   EXPECT_EQ(broken.error, 0u);
   EXPECT_EQ(errors.pending(), 0u) << "the pending slot is cleared";

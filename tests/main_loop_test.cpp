@@ -19,7 +19,7 @@ namespace {
 struct Call {
   std::string what;
   std::string site;
-  std::optional<Pos> where;  // for the operations that take a position
+  std::optional<ProgramPosition> where;  // for the operations that take a position
 };
 
 std::string shown(std::string_view bytes) {
@@ -47,26 +47,26 @@ class RecordingConsole final : public ConsoleOps {
   void program_start() override { record("program start"); }
   [[noreturn]] void orderly_end() override {
     record("orderly end");
-    throw ProgramEnd{ProgramEnd::Why::finished, 0, Pos::none};
+    throw ProgramEnd{ProgramEnd::Why::finished, 0, ProgramPosition::none};
   }
   void clear_screen() override { record("clear screen"); }
-  void set_colour(int foreground, Pos where) override {
+  void set_colour(int foreground, ProgramPosition where) override {
     record("set colour " + std::to_string(foreground), where);
   }
   void display_text(const Text& text) override {
     record("display \"" + shown(text.bytes()) + "\"");
   }
   void line_end() override { record("line end"); }
-  Text line_entry(Pos where) override {
+  Text line_entry(ProgramPosition where) override {
     record("line entry", where);
     if (next_ == names_.size()) throw ScriptExhausted{};
-    return Text::from(names_[next_++], Pos{1});
+    return Text::from(names_[next_++], ProgramPosition{1});
   }
 
   const std::vector<Call>& calls() const { return calls_; }
 
  private:
-  void record(std::string what, std::optional<Pos> where = std::nullopt) {
+  void record(std::string what, std::optional<ProgramPosition> where = std::nullopt) {
     calls_.push_back({std::move(what), "", where});
   }
 
@@ -180,14 +180,14 @@ std::string listing(const std::vector<Call>& calls) {
 // and different between sites.
 void expect_run(const std::vector<Call>& got, const Script& expected) {
   ASSERT_EQ(listing(got), listing(expected));
-  std::map<std::string, Pos> by_site;
-  std::map<Pos, std::string> by_position;
+  std::map<std::string, ProgramPosition> by_site;
+  std::map<ProgramPosition, std::string> by_position;
   for (std::size_t i = 0; i < got.size(); ++i) {
     if (!got[i].where) continue;
-    const Pos where = *got[i].where;
+    const ProgramPosition where = *got[i].where;
     const std::string& site = expected[i].site;
     SCOPED_TRACE(site);
-    EXPECT_NE(where, Pos::none);
+    EXPECT_NE(where, ProgramPosition::none);
     const auto [s, site_new] = by_site.emplace(site, where);
     EXPECT_EQ(s->second, where) << "one site, two positions";
     const auto [p, position_new] = by_position.emplace(where, site);

@@ -11,7 +11,7 @@ namespace sweet {
 namespace {
 
 Text text(std::string_view bytes) {
-  return Text::from(bytes, Pos{1});
+  return Text::from(bytes, ProgramPosition{1});
 }
 
 std::string score(std::string_view first, std::string_view second) {
@@ -24,7 +24,7 @@ std::string tally(std::string_view first, std::string_view second) {
 
 std::string fold_once(std::string_view digits) {
   std::string folded;
-  fold_pass(digits, folded, Pos{1});
+  fold_pass(digits, folded, ProgramPosition{1});
   return folded;
 }
 
@@ -83,22 +83,22 @@ TEST(MatchScore, FoldPassStopsAtTheTextLimit) {
   // n nines fold into n-1 sums of 18, two digits each.
   const std::size_t fits = Text::limit / 2 + 1;
   std::string folded;
-  fold_pass(std::string(fits, '9'), folded, Pos{1});
+  fold_pass(std::string(fits, '9'), folded, ProgramPosition{1});
   EXPECT_EQ(folded.size(), Text::limit);
 
   for (const std::size_t nines : {fits + 1, std::size_t{30000}}) {
     SCOPED_TRACE(nines);
     try {
-      fold_pass(std::string(nines, '9'), folded, at(place::fold_pass));
+      fold_pass(std::string(nines, '9'), folded, position_of(site::fold_pass));
       ADD_FAILURE() << "no error for " << folded.size() << " digits";
     } catch (const ProgramEnd& end) {
       EXPECT_EQ(end.why, ProgramEnd::Why::error);
       EXPECT_EQ(end.error, 15u);
-      EXPECT_EQ(end.where, at(place::fold_pass));
+      EXPECT_EQ(end.where, position_of(site::fold_pass));
     }
   }
   // A last sum below 10 needs one byte only, and fits where two would not.
-  fold_pass(std::string(fits - 1, '9') + "00", folded, Pos{1});
+  fold_pass(std::string(fits - 1, '9') + "00", folded, ProgramPosition{1});
   EXPECT_EQ(folded.size(), Text::limit);
 }
 
@@ -138,7 +138,7 @@ TEST(MatchScore, WorstCaseGrowthStaysWithinTheLimit) {
   std::vector<std::size_t> lengths;
   for (int pass = 1; pass <= 24; ++pass) {
     std::string folded;
-    fold_pass(digits, folded, Pos{1});
+    fold_pass(digits, folded, ProgramPosition{1});
     digits = folded;
     lengths.push_back(digits.size());
   }

@@ -261,9 +261,9 @@ TEST_P(RendererAgainstTerminal, RandomOperationsShowExactlyTheModel) {
       } else if (what < 100) {
         rig.screen.line_end();
       } else if (what < 114) {
-        rig.screen.set_colour(pick(0, 31), std::nullopt, std::nullopt, Pos::none);
+        rig.screen.set_colour(pick(0, 31), std::nullopt, std::nullopt, ProgramPosition::none);
       } else if (what < 118) {
-        rig.screen.set_colour(std::nullopt, pick(0, 15), std::nullopt, Pos::none);
+        rig.screen.set_colour(std::nullopt, pick(0, 15), std::nullopt, ProgramPosition::none);
       } else if (what < 120) {
         rig.screen.set_attribute(static_cast<Attribute>(pick(0, 255)));
       } else if (what < 121) {
@@ -365,7 +365,7 @@ TEST(Renderer, LineEndAtTheBottomIsSentAsAScroll) {
     SCOPED_TRACE(size.rows);
     Rig rig(ColourMode::palette16, size);
     fill_window(rig);
-    rig.screen.set_colour(14, std::nullopt, std::nullopt, Pos::none);
+    rig.screen.set_colour(14, std::nullopt, std::nullopt, ProgramPosition::none);
     rig.screen.line_end();
     const std::string bytes = rig.flush();
     EXPECT_TRUE(shows_model(rig));
@@ -386,9 +386,9 @@ TEST(Renderer, EchoedKeyCostsAFewBytesAndIsNotWrapped) {
   Rig rig(ColourMode::palette16);
   fill_window(rig);
   rig.screen.line_end();
-  rig.screen.set_colour(14, std::nullopt, std::nullopt, Pos::none);
+  rig.screen.set_colour(14, std::nullopt, std::nullopt, ProgramPosition::none);
   rig.screen.display_text("Name 1: ");
-  rig.screen.set_colour(2, std::nullopt, std::nullopt, Pos::none);
+  rig.screen.set_colour(2, std::nullopt, std::nullopt, ProgramPosition::none);
   rig.screen.show_cursor();
   rig.flush();
   EXPECT_TRUE(shows_model(rig));
@@ -465,9 +465,9 @@ void type_at_prompt(Rig& rig, std::string_view name) {
   rig.screen.clear_screen();
   rig.screen.line_end();
   rig.screen.line_end();
-  rig.screen.set_colour(14, std::nullopt, std::nullopt, Pos::none);
+  rig.screen.set_colour(14, std::nullopt, std::nullopt, ProgramPosition::none);
   rig.screen.display_text("Name 1: ");
-  rig.screen.set_colour(2, std::nullopt, std::nullopt, Pos::none);
+  rig.screen.set_colour(2, std::nullopt, std::nullopt, ProgramPosition::none);
   rig.screen.show_cursor();
   rig.flush();
   for (const char key : name) {
@@ -608,7 +608,7 @@ TEST(Renderer, ClearErasesTheWholeTerminalInTheBackground) {
   rig.screen.clear_screen();
   rig.screen.display_text("x");
   rig.flush();
-  rig.screen.set_colour(std::nullopt, 1, std::nullopt, Pos::none);
+  rig.screen.set_colour(std::nullopt, 1, std::nullopt, ProgramPosition::none);
   rig.screen.clear_screen();
   rig.flush();
   EXPECT_TRUE(shows_model(rig));
@@ -713,7 +713,7 @@ TEST(Renderer, GiveBackLeavesTheShellRightAfterTheLastOutput) {
     Rig rig(ColourMode::palette16, c.size);
     fill_window(rig);
     rig.screen.line_end();
-    rig.screen.set_colour(12, std::nullopt, std::nullopt, Pos::none);
+    rig.screen.set_colour(12, std::nullopt, std::nullopt, ProgramPosition::none);
     rig.screen.display_text(c.fill_row_24 ? std::string(W, '#') : "the end!");
     rig.flush();
     rig.term.feed(rig.renderer.give_back(rig.screen, c.size));

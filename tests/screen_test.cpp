@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "runtime/break_flag.hpp"
 
 namespace sweet {
 namespace {
@@ -110,20 +109,6 @@ TEST(ScreenDisplayText, DeferredScrollNeverMovesTheText) {
   expect_cursor(s, {24, 0});
 }
 
-TEST(ScreenDisplayText, BreakFlagEndsBeforeWriting) {
-  Screen s;
-  request_break();
-  try {
-    s.display_text("x");
-    FAIL() << "no ProgramEnd";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.why, ProgramEnd::Why::broken);
-  }
-  EXPECT_EQ(s.cell(1, 1).ch, 32);
-  expect_cursor(s, {1, 1});
-  EXPECT_FALSE(break_requested());
-}
-
 TEST(ScreenWriteText, ControlBytesAreOrdinaryCells) {
   Screen s;
   s.set_attribute(0x1E);
@@ -151,14 +136,14 @@ TEST(ScreenBottom, FillingRow24LeavesADeferredScroll) {
   EXPECT_EQ(s.cell(1, 1).ch, 'A');
 
   // The next text scrolls once, in the attribute current at that moment.
-  s.set_colour(std::nullopt, 1, std::nullopt, Pos::none);
+  s.set_colour(std::nullopt, 1, std::nullopt, ProgramPosition::none);
   s.write_text("y");
   EXPECT_EQ(s.scroll_count(), 1u);
   EXPECT_EQ(s.cell(1, 1).ch, 'B');
   EXPECT_EQ(row_text(s, 23), letters(W));
   EXPECT_EQ(s.cell(24, 1), (Cell{'y', 0x17}));
   EXPECT_EQ(s.cell(24, 2), (Cell{32, 0x17}));
-  EXPECT_EQ(s.last_scroll_attribute(), 0x17);
+  EXPECT_EQ(s.scroll_attribute(s.scroll_count()), 0x17);
   expect_cursor(s, {24, 2});
 }
 
@@ -232,7 +217,7 @@ TEST(ScreenClear, AllRowsInTheCurrentBackgroundAndDeferredScrollDropped) {
   s.move_cursor(24, 1);
   s.write_text(letters(W));
   ASSERT_TRUE(s.deferred_scroll_outstanding());
-  s.set_colour(std::nullopt, 1, std::nullopt, Pos::none);
+  s.set_colour(std::nullopt, 1, std::nullopt, ProgramPosition::none);
   s.show_cursor();
   s.clear_screen();
   for (int r = 1; r <= Screen::height; ++r) EXPECT_TRUE(row_blank(s, r, 0x17)) << r;
@@ -276,12 +261,12 @@ TEST(ScreenSetColour, Cases) {
     s.set_attribute(c.before);
     bool failed = false;
     try {
-      s.set_colour(c.fg, c.bg, c.border, static_cast<Pos>(329));
+      s.set_colour(c.fg, c.bg, c.border, static_cast<ProgramPosition>(329));
     } catch (const ProgramEnd& end) {
       failed = true;
       EXPECT_EQ(end.why, ProgramEnd::Why::error);
       EXPECT_EQ(end.error, 5u);
-      EXPECT_EQ(end.where, static_cast<Pos>(329));
+      EXPECT_EQ(end.where, static_cast<ProgramPosition>(329));
     }
     EXPECT_EQ(failed, c.fails);
     EXPECT_EQ(s.attribute(), c.after);
@@ -292,7 +277,7 @@ TEST(ScreenSetColour, Cases) {
 TEST(ScreenSetColour, TouchesNeitherCursorNorCells) {
   Screen s;
   s.write_text("ab");
-  s.set_colour(4, 2, std::nullopt, Pos::none);
+  s.set_colour(4, 2, std::nullopt, ProgramPosition::none);
   EXPECT_EQ(s.cell(1, 1), (Cell{'a', 7}));
   expect_cursor(s, {1, 3});
   s.write_text("c");

@@ -38,10 +38,10 @@ void* operator new(std::size_t size) {
 namespace sweet {
 namespace {
 
-constexpr Pos kWhere{4711};
+constexpr ProgramPosition kWhere{4711};
 
 Text text(std::string_view bytes) {
-  return Text::from(bytes, Pos{1});
+  return Text::from(bytes, ProgramPosition{1});
 }
 
 std::string printable(std::string_view bytes) {
@@ -62,7 +62,7 @@ std::string printable(std::string_view bytes) {
 struct Outcome {
   std::optional<std::string> bytes;
   ErrorNumber error = 0;
-  Pos where = Pos::none;
+  ProgramPosition where = ProgramPosition::none;
 };
 
 Outcome run(const std::function<Text()>& operation) {
@@ -181,9 +181,9 @@ TEST(Text, OperationsAndTheirErrors) {
       gives("-12345678", [] { return number_to_text(-12345678, 7, kWhere); }, "-1.234568E+7"),
       gives("a half rounds up, not to even",
             [] { return number_to_text(1234568.5, 7, kWhere); }, " 1234569"),
-      gives("a fraction", [] { return number_to_text(12.5, 7, kWhere); }, " 12.5"),
-      gives("a fraction below 1", [] { return number_to_text(0.25, 7, kWhere); }, " 0.25"),
-      gives("a third", [] { return number_to_text(1.0 / 3, 7, kWhere); }, " 0.3333333"),
+      gives("a fraction", [] { return number_to_text(12.5, 7, kWhere); }, " 1.25E+1"),
+      gives("a fraction below 1", [] { return number_to_text(0.25, 7, kWhere); }, " 2.5E-1"),
+      gives("a third", [] { return number_to_text(1.0 / 3, 7, kWhere); }, " 3.333333E-1"),
       gives("a tiny value", [] { return number_to_text(-1.5e-9, 7, kWhere); }, "-1.5E-9"),
       raises("infinity", [] { return number_to_text(HUGE_VAL, 7, kWhere); }, 6),
       raises("minus infinity", [] { return number_to_text(-HUGE_VAL, 15, kWhere); }, 6),

@@ -1,4 +1,4 @@
-#include "console/terminal.hpp"
+#include "console/posix/terminal.hpp"
 
 #include <sys/ioctl.h>
 #include <sys/select.h>
@@ -9,7 +9,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "console/terminal_signals.hpp"
+#include "console/posix/terminal_signals.hpp"
+#include "console/posix/write_fully.hpp"
 
 namespace sweet {
 
@@ -64,31 +65,14 @@ Terminal::Terminal() : input_fd_(STDIN_FILENO), output_fd_(STDOUT_FILENO) {
 }
 
 Terminal::~Terminal() {
-  give_back();
+  restore_settings();
 }
 
-void Terminal::write_all(std::string_view bytes) noexcept {
+void Terminal::write(std::string_view bytes) noexcept {
+  if (output_failed_ || bytes.empty()) return;
   mark_output_in_progress(true);
-  while (!bytes.empty() && !output_failed_) {
-    const ssize_t n = write(output_fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Someone made the terminal non-blocking: wait until it takes more
-      // (select, as the key wait does: see there). A hangup shows as
-      // writable, and the next write reports it.
-      fd_set out;
-      FD_ZERO(&out);
-      FD_SET(output_fd_, &out);
-      if (select(output_fd_ + 1, nullptr, &out, nullptr, nullptr) < 0 && errno != EINTR) {
-        output_failed_ = true;
-      }
-    } else {
-      output_failed_ = true;  // hung up or broken: never retry
-    }
-  }
+  // A hangup or a broken terminal: never retried.
+  if (!write_fully(output_fd_, bytes, true)) output_failed_ = true;
   mark_output_in_progress(false);
 }
 
@@ -140,13 +124,13 @@ void Terminal::take_raw_mode_again() noexcept {
   set_terminal_settings(input_fd_, TCSADRAIN, raw_);
 }
 
-void Terminal::give_back_for_stop() noexcept {
+void Terminal::restore_settings_for_stop() noexcept {
   if (!taken_) return;
   set_terminal_settings(input_fd_, TCSADRAIN, saved_);
   disarm_terminal_restore();
 }
 
-void Terminal::give_back() noexcept {
+void Terminal::restore_settings() noexcept {
   if (!taken_) return;
   taken_ = false;
   set_terminal_settings(input_fd_, TCSADRAIN, saved_);

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/renderer.hpp"
+#include "console/terminal_size.hpp"
 
 namespace sweet {
 
@@ -41,7 +41,7 @@ class Terminal {
 
   // Writes every byte, across partial writes and interruptions. After a
   // write error the terminal counts as gone and later writes do nothing.
-  void write_all(std::string_view bytes) noexcept;
+  void write(std::string_view bytes) noexcept;
   bool output_failed() const noexcept { return output_failed_; }
 
   TerminalSize size() const noexcept;
@@ -59,12 +59,12 @@ class Terminal {
 
   // Before a stop: the settings found at start, and the signal handlers
   // leave the terminal alone until take_raw_mode_again.
-  void give_back_for_stop() noexcept;
+  void restore_settings_for_stop() noexcept;
   // After a stop: the raw settings again.
   void take_raw_mode_again() noexcept;
-  // The settings found at start, exactly; the signal handlers then leave the
-  // terminal alone.
-  void give_back() noexcept;
+  // The settings found at start, exactly, for good; the signal handlers then
+  // leave the terminal alone.
+  void restore_settings() noexcept;
   // Drops keys typed and not read, so they do not reach whatever runs next.
   void discard_typed_ahead() noexcept;
 

@@ -69,10 +69,10 @@ void arm_terminal_restore(int input_fd, int output_fd, const termios& saved) noe
 void disarm_terminal_restore() noexcept;
 // Taken again after a stop: handlers give it back as armed before.
 void rearm_terminal_restore() noexcept;
-// The bytes that give the screen back as the terminal shows it now; called
-// after every update. Longer ones than the handlers' buffer are cut short.
-void publish_give_back(std::string_view bytes) noexcept;
-std::string_view published_give_back() noexcept;
+// The bytes that undo the screen's take-over as the terminal shows it now;
+// called after every update. Longer ones than the handlers' buffer are cut short.
+void publish_restore_bytes(std::string_view bytes) noexcept;
+std::string_view published_restore_bytes() noexcept;
 // Around every write to the terminal: a handler that interrupts one first
 // cancels any control sequence left half-written.
 void mark_output_in_progress(bool in_progress) noexcept;

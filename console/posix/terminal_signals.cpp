@@ -1,4 +1,4 @@
-#include "console/terminal_signals.hpp"
+#include "console/posix/terminal_signals.hpp"
 
 #include <fcntl.h>
 #include <sys/select.h>
@@ -11,39 +11,44 @@
 #include <cstddef>
 #include <system_error>
 
+#include "console/posix/write_fully.hpp"
 #include "runtime/break_flag.hpp"
 
 namespace sweet {
 namespace {
 
-constexpr std::size_t kGiveBackMax = 512;
+constexpr std::size_t kRestoreBytesMax = 512;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the flags are set from signal handlers");
 
 // Global because a signal handler can reach nothing else: everything needed to
-// give the terminal back from inside a handler, the flags the handlers leave
-// for the program's flow and the pipe that wakes its key wait. Handlers use
-// only async-signal-safe calls on it.
-struct RestoreData {
+// give the terminal back from inside a handler. Handlers use only
+// async-signal-safe calls on it.
+struct TerminalRestore {
   volatile std::sig_atomic_t armed = 0;
   int input_fd = -1;
   int output_fd = -1;
   termios saved{};
   // Two buffers: the flow fills the one not published and then flips
   // `published`, so a handler always finds complete bytes.
-  char give_back[2][kGiveBackMax] = {};
+  char bytes[2][kRestoreBytesMax] = {};
   std::size_t length[2] = {0, 0};
   volatile std::sig_atomic_t published = 0;
   volatile std::sig_atomic_t output_in_progress = 0;
-  // Set by the handlers, taken by the flow with exchange.
+};
+TerminalRestore terminal_restore;
+
+// What the wake-up handlers leave for the program's flow: the flags, taken by
+// the flow with exchange, and the self-pipe that ends its key wait.
+struct SignalEventState {
   std::atomic<bool> resized{false};
   std::atomic<bool> resumed{false};
   std::atomic<bool> stop_requested{false};
-  // The self-pipe, both ends non-blocking and close-on-exec; -1 without handlers.
+  // Both ends non-blocking and close-on-exec; -1 without handlers.
   volatile std::sig_atomic_t wake_read = -1;
   volatile std::sig_atomic_t wake_write = -1;
 };
-RestoreData restore;
+SignalEventState signal_events;
 
 constexpr int kHandled[] = {SIGINT,  SIGTSTP, SIGCONT, SIGWINCH, SIGTERM, SIGHUP,
                             SIGQUIT, SIGSEGV, SIGBUS,  SIGILL,   SIGFPE,  SIGABRT};
@@ -61,29 +66,15 @@ sigset_t handled_set() noexcept {
   return set_of(std::begin(kHandled), std::end(kHandled));
 }
 
-void write_from_handler(int fd, const char* bytes, std::size_t length) noexcept {
-  while (length > 0) {
-    const ssize_t n = write(fd, bytes, length);
-    if (n > 0) {
-      bytes += n;
-      length -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;  // the terminal is gone or would block: nothing more can be done
-    }
-  }
-}
-
 // Async-signal-safe: the published bytes, then the settings found at start.
-void give_back_from_handler() noexcept {
-  if (!restore.armed) return;
+void restore_terminal_from_handler() noexcept {
+  if (!terminal_restore.armed) return;
   // CAN ends a control sequence an interrupted write may have left open.
-  if (restore.output_in_progress) write_from_handler(restore.output_fd, "\x18", 1);
+  if (terminal_restore.output_in_progress) write_fully(terminal_restore.output_fd, "\x18", false);
   std::atomic_signal_fence(std::memory_order_acquire);
-  const int i = restore.published;
-  write_from_handler(restore.output_fd, restore.give_back[i], restore.length[i]);
-  set_terminal_settings(restore.input_fd, TCSANOW, restore.saved);
+  const int i = terminal_restore.published;
+  write_fully(terminal_restore.output_fd, {terminal_restore.bytes[i], terminal_restore.length[i]}, false);
+  set_terminal_settings(terminal_restore.input_fd, TCSANOW, terminal_restore.saved);
 }
 
 // After the flag is set: one byte in the pipe ends the key wait. A full pipe
@@ -91,7 +82,7 @@ void give_back_from_handler() noexcept {
 // as many would, and the flags say what happened.
 void wake_the_wait() noexcept {
   std::atomic_signal_fence(std::memory_order_seq_cst);  // the flag before the byte
-  const int fd = restore.wake_write;
+  const int fd = signal_events.wake_write;
   if (fd < 0) return;
   const int saved_errno = errno;
   const char byte = 0;
@@ -121,27 +112,27 @@ void on_interrupt(int) {
 }
 
 void on_resize(int) {
-  restore.resized.store(true, std::memory_order_relaxed);
+  signal_events.resized.store(true, std::memory_order_relaxed);
   wake_the_wait();
 }
 
 void on_continue(int) {
-  restore.resumed.store(true, std::memory_order_relaxed);
+  signal_events.resumed.store(true, std::memory_order_relaxed);
   wake_the_wait();
 }
 
 // Ctrl+Z only asks: the flow stops the process at its next key wait, between
 // two updates (stop_until_continued).
 void on_stop(int) {
-  restore.stop_requested.store(true, std::memory_order_relaxed);
+  signal_events.stop_requested.store(true, std::memory_order_relaxed);
   wake_the_wait();
 }
 
 // Terminating and crash signals: give the terminal back, then die by the same
 // signal so the parent sees the true cause.
 void on_fatal(int sig) {
-  give_back_from_handler();
-  restore.armed = 0;
+  restore_terminal_from_handler();
+  terminal_restore.armed = 0;
   set_disposition(sig, SIG_DFL);
   unblock(sig);
   raise(sig);
@@ -176,8 +167,8 @@ SignalHandlers::SignalHandlers() {
     close_pipe(ends[0], ends[1]);
     throw std::system_error(error, std::generic_category(), "making the wake-up pipe");
   }
-  restore.wake_read = ends[0];
-  restore.wake_write = ends[1];
+  signal_events.wake_read = ends[0];
+  signal_events.wake_write = ends[1];
 
   for (int i = 0; i < kCount; ++i) {
     const int sig = kHandled[i];
@@ -203,23 +194,23 @@ SignalHandlers::SignalHandlers() {
 
 SignalHandlers::~SignalHandlers() {
   for (int i = 0; i < kCount; ++i) sigaction(kHandled[i], &previous_[i], nullptr);
-  const int read_end = restore.wake_read;
-  const int write_end = restore.wake_write;
-  restore.wake_read = -1;
-  restore.wake_write = -1;
+  const int read_end = signal_events.wake_read;
+  const int write_end = signal_events.wake_write;
+  signal_events.wake_read = -1;
+  signal_events.wake_write = -1;
   close_pipe(read_end, write_end);
   sigprocmask(SIG_SETMASK, &previous_mask_, nullptr);
   // A Ctrl+Z that came too late for the last key wait: the terminal is given
   // back already, so the stop now takes its ordinary course.
-  if (restore.stop_requested.exchange(false, std::memory_order_relaxed)) raise(SIGTSTP);
+  if (signal_events.stop_requested.exchange(false, std::memory_order_relaxed)) raise(SIGTSTP);
 }
 
 int wake_descriptor() noexcept {
-  return restore.wake_read;
+  return signal_events.wake_read;
 }
 
 void drain_wake_ups() noexcept {
-  const int fd = restore.wake_read;
+  const int fd = signal_events.wake_read;
   if (fd < 0) return;
   char bytes[64];
   for (;;) {
@@ -233,19 +224,19 @@ void drain_wake_ups() noexcept {
 
 SignalEvents take_signal_events() noexcept {
   SignalEvents events;
-  events.resized = restore.resized.exchange(false, std::memory_order_relaxed);
-  events.resumed = restore.resumed.exchange(false, std::memory_order_relaxed);
+  events.resized = signal_events.resized.exchange(false, std::memory_order_relaxed);
+  events.resumed = signal_events.resumed.exchange(false, std::memory_order_relaxed);
   return events;
 }
 
 bool take_stop_request() noexcept {
-  return restore.stop_requested.exchange(false, std::memory_order_relaxed);
+  return signal_events.stop_requested.exchange(false, std::memory_order_relaxed);
 }
 
 bool signal_event_pending() noexcept {
-  return break_requested() || restore.resized.load(std::memory_order_relaxed) ||
-         restore.resumed.load(std::memory_order_relaxed) ||
-         restore.stop_requested.load(std::memory_order_relaxed);
+  return break_requested() || signal_events.resized.load(std::memory_order_relaxed) ||
+         signal_events.resumed.load(std::memory_order_relaxed) ||
+         signal_events.stop_requested.load(std::memory_order_relaxed);
 }
 
 void stop_until_continued() noexcept {
@@ -257,7 +248,7 @@ void stop_until_continued() noexcept {
   set_disposition(SIGTSTP, on_stop);
   // The SIGCONT that ended the stop has run its handler by now: that resume
   // is the caller's, not one more for the next key wait.
-  restore.resumed.store(false, std::memory_order_relaxed);
+  signal_events.resumed.store(false, std::memory_order_relaxed);
 }
 
 int set_terminal_settings(int fd, int when, const termios& settings) noexcept {
@@ -269,38 +260,38 @@ int set_terminal_settings(int fd, int when, const termios& settings) noexcept {
 }
 
 void arm_terminal_restore(int input_fd, int output_fd, const termios& saved) noexcept {
-  restore.input_fd = input_fd;
-  restore.output_fd = output_fd;
-  restore.saved = saved;
+  terminal_restore.input_fd = input_fd;
+  terminal_restore.output_fd = output_fd;
+  terminal_restore.saved = saved;
   std::atomic_signal_fence(std::memory_order_release);
-  restore.armed = 1;
+  terminal_restore.armed = 1;
 }
 
 void disarm_terminal_restore() noexcept {
-  restore.armed = 0;
+  terminal_restore.armed = 0;
 }
 
 void rearm_terminal_restore() noexcept {
-  if (restore.input_fd >= 0) restore.armed = 1;
+  if (terminal_restore.input_fd >= 0) terminal_restore.armed = 1;
 }
 
-void publish_give_back(std::string_view bytes) noexcept {
-  const int next = 1 - restore.published;
-  const std::size_t length = std::min(bytes.size(), kGiveBackMax);
-  std::copy_n(bytes.data(), length, restore.give_back[next]);
-  restore.length[next] = length;
+void publish_restore_bytes(std::string_view bytes) noexcept {
+  const int next = 1 - terminal_restore.published;
+  const std::size_t length = std::min(bytes.size(), kRestoreBytesMax);
+  std::copy_n(bytes.data(), length, terminal_restore.bytes[next]);
+  terminal_restore.length[next] = length;
   std::atomic_signal_fence(std::memory_order_release);
-  restore.published = next;
+  terminal_restore.published = next;
 }
 
-std::string_view published_give_back() noexcept {
-  const int i = restore.published;
-  return {restore.give_back[i], restore.length[i]};
+std::string_view published_restore_bytes() noexcept {
+  const int i = terminal_restore.published;
+  return {terminal_restore.bytes[i], terminal_restore.length[i]};
 }
 
 void mark_output_in_progress(bool in_progress) noexcept {
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  restore.output_in_progress = in_progress ? 1 : 0;
+  terminal_restore.output_in_progress = in_progress ? 1 : 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
