@@ -120,12 +120,17 @@ void WindowsConsole::show(const Screen& screen) {
 void WindowsConsole::carry_out(const ConsoleUpdate& update, const SMALL_RECT& window) {
   bool ok = true;
   if (update.scroll) {
+    // The lines below the first `count` move to the top; what they leave
+    // (the last `count` lines, inside the clip) is filled.
     const LineScroll& scroll = *update.scroll;
     const SMALL_RECT lines{window.Left, static_cast<SHORT>(window.Top + scroll.top - 1),
                            window.Right, static_cast<SHORT>(window.Top + scroll.bottom - 1)};
-    const COORD to{window.Left, static_cast<SHORT>(lines.Top - scroll.count)};
+    const SMALL_RECT moved{lines.Left, static_cast<SHORT>(lines.Top + scroll.count), lines.Right,
+                           lines.Bottom};
     const CHAR_INFO fill = char_info(scroll.fill);
-    ok = ScrollConsoleScreenBufferW(found_.output, &lines, &lines, to, &fill) && ok;
+    ok = ScrollConsoleScreenBufferW(found_.output, &moved, &lines, COORD{lines.Left, lines.Top},
+                                    &fill) &&
+         ok;
   }
   for (const CellSpan& span : update.spans) {
     cells_.clear();
