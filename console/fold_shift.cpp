@@ -1,9 +1,11 @@
 #include "console/fold_shift.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
-#include "console/cp437.hpp"
+#include "console/band_drawing.hpp"
 #include "console/shown_cell.hpp"
+#include "console/vt_sequences.hpp"
 
 namespace sweet {
 namespace {
@@ -20,11 +22,16 @@ Cell wanted(const Screen& screen, const FoldLayout& layout, FoldedLine folded, i
   return as_shown(screen.cell(folded.row, screen_column), mode);
 }
 
-// Roughly the bytes it takes to make a terminal cell that shows `shown`
-// show `want`: its glyph, moves and pens left out.
-std::ptrdiff_t redraw_cost(Cell want, Cell shown) {
-  if (want == kBesideTheGrid) return shown.ch == 32 ? 0 : 1;
-  return want == shown ? 0 : static_cast<std::ptrdiff_t>(cp437_glyph_utf8(want.ch).size());
+int new_line_pen(const Screen& screen, const FoldLayout& now, int line, int current,
+                 ColourMode mode) {
+  const FoldedLine folded = now.at(line);
+  for (int column = now.width(); column >= 1; --column) {
+    const Cell want = wanted(screen, now, folded, column, mode);
+    if (want == kBesideTheGrid) continue;
+    if (want.ch == 32) return erase_pen(want.attr, mode);
+    break;
+  }
+  return current >= 0 ? current : erase_pen(7, mode);
 }
 
 // How far down the terminal shows the content of the first window line of
@@ -43,60 +50,50 @@ int shift_of_content(const FoldLayout& before, const FoldLayout& now, int scroll
   return 0;
 }
 
-// Roughly the bytes saved by scrolling lines 1 to `bottom` up `shift`
-// lines: the redrawing it spares less the region, a move to its last line,
-// the pens and the line feeds.
-std::ptrdiff_t saving(const Screen& screen, const FoldLayout& now, const DrawnTerminal& terminal,
-                      int bottom, int shift) {
-  const ColourMode mode = terminal.mode();
-  const int width = now.width();
-  std::ptrdiff_t saved = -((terminal.region_bottom() != bottom ? 8 : 0) + 8 + 8 + 2 * shift);
-  for (int line = 1; line <= bottom; ++line) {
-    const FoldedLine folded = now.at(line);
-    const Cell* here = terminal.line(line);
-    const Cell* below = line + shift <= bottom ? terminal.line(line + shift) : nullptr;
-    const Cell blank =
-        erased(below != nullptr ? 0 : new_line_pen(screen, now, line, terminal.pen(), mode));
-    for (int column = 1; column <= width; ++column) {
-      const Cell want = wanted(screen, now, folded, column, mode);
-      saved += redraw_cost(want, here[column - 1]);
-      saved -= redraw_cost(want, below != nullptr ? below[column - 1] : blank);
-    }
-  }
-  return saved;
+// The bytes of the rest of an update that makes `shift` first, a line feed
+// counted as two.
+std::size_t price(const Screen& screen, const FoldLayout& now, DrawnTerminal terminal,
+                  FoldShift shift) {
+  std::string bytes;
+  apply_fold_shift(bytes, terminal, screen, now, shift);
+  const int drawn = draw_band(bytes, terminal, screen, now);
+  place_cursor(bytes, terminal, screen, now);
+  std::size_t cost = bytes.size() + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  if (needs_synchronizing(false, drawn)) cost += vt::kSyncBegin.size() + vt::kSyncEnd.size();
+  return cost;
 }
 
 }  // namespace
 
-int new_line_pen(const Screen& screen, const FoldLayout& now, int line, int current,
-                 ColourMode mode) {
-  const FoldedLine folded = now.at(line);
-  for (int column = now.width(); column >= 1; --column) {
-    const Cell want = wanted(screen, now, folded, column, mode);
-    if (want == kBesideTheGrid) continue;
-    if (want.ch == 32) return erase_pen(want.attr, mode);
-    break;
-  }
-  return current >= 0 ? current : erase_pen(7, mode);
-}
-
 FoldShift plan_fold_shift(const Screen& screen, const FoldLayout& before, const FoldLayout& now,
                           std::uint64_t scrolled, const DrawnTerminal& terminal) {
   if (scrolled >= static_cast<std::uint64_t>(Screen::height - 1)) return {};
-  const int shift =
-      shift_of_content(before, now, static_cast<int>(scrolled), terminal.lines());
+  const int shift = shift_of_content(before, now, static_cast<int>(scrolled), terminal.lines());
   if (shift < 1) return {};
   FoldShift best;
-  std::ptrdiff_t best_saving = 0;
-  for (const int candidate : {now.window_lines(), before.window_lines()}) {
-    if (candidate < 2 || candidate <= shift || candidate == best.bottom) continue;
-    const std::ptrdiff_t saved = saving(screen, now, terminal, candidate, shift);
-    if (saved > best_saving) {
-      best_saving = saved;
-      best = FoldShift{candidate, shift};
+  std::size_t best_price = price(screen, now, terminal, best);
+  const int ends_now = now.window_lines();
+  const int ended = before.window_lines();
+  for (const int candidate : {ends_now, ended}) {
+    if (candidate < 2 || candidate <= shift) continue;
+    const FoldShift plan{candidate, shift};
+    const std::size_t cost = price(screen, now, terminal, plan);
+    if (cost < best_price) {
+      best_price = cost;
+      best = plan;
     }
+    if (ended == ends_now) break;  // one region to price
   }
   return best;
+}
+
+void apply_fold_shift(std::string& out, DrawnTerminal& terminal, const Screen& screen,
+                      const FoldLayout& now, FoldShift shift) {
+  if (shift.bottom == 0) return;
+  if (terminal.region_bottom() != shift.bottom) terminal.set_region(out, shift.bottom);
+  for (int line = shift.bottom - shift.lines + 1; line <= shift.bottom; ++line) {
+    terminal.scroll_up(out, new_line_pen(screen, now, line, terminal.pen(), terminal.mode()));
+  }
 }
 
 }  // namespace sweet

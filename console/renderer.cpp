@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/band_drawing.hpp"
 #include "console/cursor_motion.hpp"
 #include "console/fold_shift.hpp"
 #include "console/shown_cell.hpp"
@@ -13,12 +14,6 @@ namespace {
 
 constexpr int kRows = Screen::height;
 constexpr int kColumns = Screen::width;
-
-// The screen column the visible cursor stands on: the last cell of row 24
-// while a deferred scroll is outstanding.
-int cursor_screen_column(const Screen& screen) {
-  return screen.deferred_scroll_outstanding() ? Screen::width : screen.column();
-}
 
 // The last terminal row of the scrolling window's part of the band; 0 when
 // that part is less than two rows: terminals ignore a one-row scroll region,
@@ -92,44 +87,7 @@ void Renderer::shift_folded_lines(Out& out, const Screen& screen, const FoldLayo
   const std::uint64_t pending = screen.scroll_count() - scrolls_seen_;
   scrolls_seen_ = screen.scroll_count();
   const FoldShift shift = plan_fold_shift(screen, layout_, now, pending, terminal_);
-  if (shift.bottom == 0) return;
-  if (terminal_.region_bottom() != shift.bottom) terminal_.set_region(out.bytes, shift.bottom);
-  for (int line = shift.bottom - shift.lines + 1; line <= shift.bottom; ++line) {
-    terminal_.scroll_up(out.bytes,
-                        new_line_pen(screen, now, line, terminal_.pen(), terminal_.mode()));
-  }
-}
-
-void Renderer::draw_line(Out& out, const Screen& screen, int line, FoldedLine folded) {
-  const int width = layout_.width();
-  const ColourMode mode = terminal_.mode();
-  // The line shows screen columns first.. of its row in its first cells;
-  // the cells after them lie beside the grid.
-  const int first = folded.segment * width + 1;
-  const int in_grid = folded.row == 0 ? 0 : std::clamp(Screen::width - first + 1, 0, width);
-  const Cell* cells = in_grid > 0 ? &screen.cell(folded.row, first) : nullptr;
-  const Cell* shown = terminal_.line(line);
-  bool drawn = false;
-  for (int column = 1; column <= in_grid; ++column) {
-    const Cell want = as_shown(cells[column - 1], mode);
-    if (want == shown[column - 1]) continue;
-    terminal_.write(out.bytes, TerminalSpot{line, column}, want);
-    drawn = true;
-  }
-  for (int column = in_grid + 1; column <= width; ++column) {
-    if (shown[column - 1].ch == 32) continue;
-    const int pen = terminal_.pen();
-    terminal_.write(out.bytes, TerminalSpot{line, column},
-                    Cell{32, static_cast<Attribute>(pen >= 0 ? pen : 7)});
-    drawn = true;
-  }
-  if (drawn) ++out.rows_drawn;
-}
-
-void Renderer::place_cursor(Out& out, const Screen& screen) {
-  if (!screen.cursor_visible()) return;
-  terminal_.move_to(out.bytes, layout_.spot(screen.row(), cursor_screen_column(screen)));
-  terminal_.show_cursor(out.bytes);
+  apply_fold_shift(out.bytes, terminal_, screen, now, shift);
 }
 
 std::string Renderer::update(const Screen& screen, TerminalSize size) {
@@ -165,16 +123,9 @@ std::string Renderer::update(const Screen& screen, TerminalSize size) {
   }
   layout_ = now;
   if (!screen.cursor_visible()) terminal_.hide_cursor(out.bytes);
-  FoldedLine folded = layout_.top();
-  for (int line = 1; line <= terminal_.lines(); ++line) {
-    draw_line(out, screen, line, folded);
-    folded = layout_.next(folded);
-  }
-  place_cursor(out, screen);
-  // Synchronized output keeps a terminal from showing an update half drawn.
-  // A scroll is atomic on the terminal, so one that draws at most a line
-  // besides needs no wrapper, nor does an update of one line.
-  if (!out.erased_or_redrew_all && out.rows_drawn <= 1) return std::move(out.bytes);
+  out.rows_drawn = draw_band(out.bytes, terminal_, screen, layout_);
+  place_cursor(out.bytes, terminal_, screen, layout_);
+  if (!needs_synchronizing(out.erased_or_redrew_all, out.rows_drawn)) return std::move(out.bytes);
   std::string wrapped;
   wrapped.reserve(out.bytes.size() + vt::kSyncBegin.size() + vt::kSyncEnd.size());
   wrapped += vt::kSyncBegin;

@@ -42,9 +42,6 @@ class Renderer {
   void repaint_setup(Out& out, const Screen& screen, TerminalSize size);
   void replay_scrolls(Out& out, const Screen& screen);
   void shift_folded_lines(Out& out, const Screen& screen, const FoldLayout& now);
-  // Draws what differs on terminal line `line`, which shows `folded`.
-  void draw_line(Out& out, const Screen& screen, int line, FoldedLine folded);
-  void place_cursor(Out& out, const Screen& screen);
 
   DrawnTerminal terminal_;  // what the terminal holds as of the last update
   FoldLayout layout_;       // the layout of the last update
