@@ -47,7 +47,8 @@ class DrawnTerminal {
   // are not known: autowrap off, cursor hidden, the scroll region set as by
   // set_region(), everything erased in `pen`.
   void take_over(std::string& out, TerminalSize size, int region_bottom, int pen);
-  // Sets the scroll region to lines 1 to `bottom`; 0 sends nothing and
+  // Sets the scroll region to lines 1 to `bottom` (at most lines()), so
+  // that the lines it scrolls are all kept; 0 sends nothing and
   // leaves the region not known. Terminals move the cursor then: it is not
   // known afterwards.
   void set_region(std::string& out, int bottom);
