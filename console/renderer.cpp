@@ -30,7 +30,7 @@ int region_bottom(const FoldLayout& layout) {
 struct Renderer::Out {
   std::string bytes;
   bool erased_or_redrew_all = false;
-  int rows_drawn = 0;
+  int lines_drawn = 0;
 };
 
 std::string Renderer::take_over() const {
@@ -123,9 +123,9 @@ std::string Renderer::update(const Screen& screen, TerminalSize size) {
   }
   layout_ = now;
   if (!screen.cursor_visible()) terminal_.hide_cursor(out.bytes);
-  out.rows_drawn = draw_band(out.bytes, terminal_, screen, layout_);
+  out.lines_drawn = draw_band(out.bytes, terminal_, screen, layout_);
   place_cursor(out.bytes, terminal_, screen, layout_);
-  if (!needs_synchronizing(out.erased_or_redrew_all, out.rows_drawn)) return std::move(out.bytes);
+  if (!needs_synchronizing(out.erased_or_redrew_all, out.lines_drawn)) return std::move(out.bytes);
   std::string wrapped;
   wrapped.reserve(out.bytes.size() + vt::kSyncBegin.size() + vt::kSyncEnd.size());
   wrapped += vt::kSyncBegin;

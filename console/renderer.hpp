@@ -1,7 +1,8 @@
 #pragma once
-// Brings a terminal in line with the screen model: computes the bytes that
-// turn what the terminal shows (as last drawn by this renderer) into what the
-// model holds. Pure: no system calls.
+// Brings a terminal in line with the screen model: decides the bytes that
+// turn what the terminal shows into what the model holds. What the terminal
+// holds is kept by a DrawnTerminal, which every byte sent goes through.
+// Pure: no system calls.
 
 #include <cstdint>
 #include <string>
