@@ -33,13 +33,6 @@ struct Renderer::Out {
   int lines_drawn = 0;
 };
 
-std::string Renderer::take_over() const {
-  std::string out;
-  out += vt::kAutowrapOff;
-  out += vt::kCursorHide;
-  return out;
-}
-
 void Renderer::invalidate() {
   terminal_.forget();
 }
@@ -134,7 +127,7 @@ std::string Renderer::update(const Screen& screen, TerminalSize size) {
   return wrapped;
 }
 
-std::string Renderer::give_back(const Screen& screen, TerminalSize size) const {
+std::string Renderer::restore_bytes(const Screen& screen, TerminalSize size) const {
   // A synchronized update cut short by a signal is ended first.
   std::string out;
   out += vt::kSyncEnd;

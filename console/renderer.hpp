@@ -19,18 +19,17 @@ class Renderer {
  public:
   explicit Renderer(ColourMode mode) : terminal_(mode) {}
 
-  // Bytes that take the terminal over: autowrap off, cursor hidden.
-  std::string take_over() const;
   // Bytes that bring the terminal up to date with `screen`; one write's worth.
   std::string update(const Screen& screen, TerminalSize size);
   // The terminal's content is unknown (start, resize, resume): the next
-  // update repaints everything.
+  // update repaints everything, and takes the terminal over first (autowrap
+  // off, cursor hidden).
   void invalidate();
-  // Bytes that give the terminal back after the last update: colours reset,
+  // The bytes that undo the take-over after the last update: colours reset,
   // scroll region reset, autowrap on, cursor visible right after the
   // program's last output (on a new line below when a deferred scroll is
   // outstanding). Precomputed so a signal handler can write them.
-  std::string give_back(const Screen& screen, TerminalSize size) const;
+  std::string restore_bytes(const Screen& screen, TerminalSize size) const;
 
   // Where the grid stands on the terminal as of the last update: the folded
   // rows of a narrow terminal and the band shown of them (see fold_layout).

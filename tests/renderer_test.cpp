@@ -69,7 +69,6 @@ std::string stray_control(std::string_view bytes) {
 struct Rig {
   explicit Rig(ColourMode mode, TerminalSize size = {25, 80})
       : renderer(mode), mode(mode), size(size), term(size.rows, size.columns) {
-    term.feed(renderer.take_over());
   }
 
   std::string flush() {
@@ -715,7 +714,7 @@ TEST(Renderer, GiveBackLeavesTheShellRightAfterTheLastOutput) {
     rig.screen.set_colour(12, std::nullopt, std::nullopt, ProgramPosition::none);
     rig.screen.display_text(c.fill_row_24 ? std::string(W, '#') : "the end!");
     rig.flush();
-    rig.term.feed(rig.renderer.give_back(rig.screen, c.size));
+    rig.term.feed(rig.renderer.restore_bytes(rig.screen, c.size));
     EXPECT_TRUE(rig.term.cursor_visible());
     EXPECT_TRUE(rig.term.autowrap());
     EXPECT_EQ(rig.term.cursor_row(), c.row);
@@ -727,7 +726,7 @@ TEST(Renderer, GiveBackLeavesTheShellRightAfterTheLastOutput) {
   }
   Rig rig(ColourMode::palette16);
   fill_window(rig);
-  const std::string back = rig.renderer.give_back(rig.screen, rig.size);
+  const std::string back = rig.renderer.restore_bytes(rig.screen, rig.size);
   EXPECT_NE(back.find("\x1b[r"), std::string::npos);  // scroll region reset
   EXPECT_NE(back.find("\x1b[0m"), std::string::npos);
 }
