@@ -16,12 +16,14 @@ LIBCXX_NEEDS := $(BUILD_NEEDS) $(CLANG_NEED) command:pkg-config:pkg-config modul
   file:/usr/lib/llvm-14/include/c++/v1/vector:libc++-14-dev \
   file:/usr/lib/llvm-14/lib/libc++abi.*:libc++abi-14-dev \
   file:/usr/src/googletest/CMakeLists.txt:googletest
+WINDOWS_NEEDS := $(BUILD_NEEDS) command:x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
+  file:/usr/lib/wine/wine64:wine64 file:/usr/src/googletest/CMakeLists.txt:googletest
 
 PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build build-tests bench install uninstall sanitize clang libcxx packaged fuzz check clean
+.PHONY: run test build build-tests bench install uninstall sanitize clang libcxx packaged windows fuzz check clean
 
 # Builds and starts the program.
 run: build
@@ -90,6 +92,20 @@ packaged:
 	cmake --build build-packaged --parallel $(JOBS)
 	ctest --test-dir build-packaged -j $(JOBS) --output-on-failure
 
+# Cross-built for 64-bit Windows with mingw-w64, every test that applies run
+# under wine in a wine prefix of build-windows/. The prefix is made (and its
+# server started) before the build, since the build lists each test program's
+# tests by running it; at the end every wine process of that prefix is
+# stopped, whether the tests passed or not.
+WINE_PREFIX := build-windows/wine-prefix
+windows:
+	./scripts/install-deps $(WINDOWS_NEEDS)
+	cmake --preset windows >/dev/null
+	status=0; \
+	  { ./scripts/wine-run --init $(WINE_PREFIX) && cmake --build --preset windows && ctest --preset windows -j $(JOBS); } || status=$$?; \
+	  ./scripts/wine-run --stop $(WINE_PREFIX); \
+	  exit $$status
+
 # The fuzz targets for a bounded time each.
 FUZZ_SECONDS ?= 60
 fuzz:
@@ -100,3 +116,5 @@ fuzz:
 
 clean:
 	rm -rf build build-sanitize build-clang build-libcxx build-packaged build-fuzz
+	[ ! -d $(WINE_PREFIX) ] || ./scripts/wine-run --stop $(WINE_PREFIX)
+	rm -rf build-windows

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/cp437.hpp"
-#include "console/renderer.hpp"
+#include "console/shown_cell.hpp"
 
 namespace sweet {
 namespace {

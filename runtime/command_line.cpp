@@ -9,7 +9,10 @@
 namespace sweet {
 namespace {
 
-constexpr std::string_view kHelp =
+// The help in the parts that differ between the platforms: a terminal has
+// job control and reads the environment; the Windows console has Ctrl+Break
+// and Alt with the numeric keypad, and no environment variable matters there.
+constexpr std::string_view kHelpUsage =
     "Usage: sweethearometer [--help | --version]\n"
     "\n"
     "A love-match calculator for the terminal. It clears the screen, asks for\n"
@@ -20,24 +23,43 @@ constexpr std::string_view kHelp =
     "Keys:\n"
     "  Enter       ends a name\n"
     "  Backspace   erases the last character; Escape erases the whole name\n"
-    "  Ctrl+C      ends the program at once, leaving the screen as it is\n"
-    "  Ctrl+Z      suspends it; 'fg' resumes it and redraws the screen\n"
+    "  Ctrl+C      ends the program at once, leaving the screen as it is\n";
+
+constexpr std::string_view kHelpOptions =
     "\n"
     "Options:\n"
     "  --help      shows this help and exits\n"
     "  --version   shows the version, the copyright and the license and exits\n"
-    "\n"
+    "\n";
+
+constexpr std::string_view kHelpEnded =
+    "Exit status:\n"
+    "  0  the program ended by itself (both names empty, Ctrl+C, an error\n"
+    "     report on the screen), or --help or --version answered\n";
+
+#ifdef _WIN32
+constexpr std::string_view kHelpPlatformKeys =
+    "  Ctrl+Break  the same\n"
+    "  Alt+digits  on the numeric keypad: the code page 437 character of the number\n";
+constexpr std::string_view kHelpEnvironment = "";
+constexpr std::string_view kHelpRefused =
+    "  1  standard input or output is not a console, or the text of --help\n"
+    "     or --version could not be written\n";
+#else
+constexpr std::string_view kHelpPlatformKeys =
+    "  Ctrl+Z      suspends it; 'fg' resumes it and redraws the screen\n";
+constexpr std::string_view kHelpEnvironment =
     "Environment:\n"
     "  TERM        must not be 'dumb'; unset is taken as a VT terminal\n"
     "  COLORTERM   'truecolor' or '24bit': the exact 24-bit colours\n"
     "  NO_COLOR    set and not empty: no colour at all\n"
-    "\n"
-    "Exit status:\n"
-    "  0  the program ended by itself (both names empty, Ctrl+C, an error\n"
-    "     report on the screen), or --help or --version answered\n"
+    "\n";
+constexpr std::string_view kHelpRefused =
     "  1  standard input or output is not a terminal, TERM is dumb, or the\n"
-    "     text of --help or --version could not be written\n"
-    "  2  an unknown argument\n";
+    "     text of --help or --version could not be written\n";
+#endif
+
+constexpr std::string_view kHelpWrongArgument = "  2  an unknown argument\n";
 
 bool printable_ascii(unsigned char byte) {
   return byte >= 0x20 && byte < 0x7f;
@@ -65,8 +87,14 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
   return command;
 }
 
-std::string_view help_text() {
-  return kHelp;
+std::string help_text() {
+  std::string help;
+  for (const std::string_view part : {kHelpUsage, kHelpPlatformKeys, kHelpOptions,
+                                      kHelpEnvironment, kHelpEnded, kHelpRefused,
+                                      kHelpWrongArgument}) {
+    help += part;
+  }
+  return help;
 }
 
 std::string version_text() {

@@ -20,7 +20,7 @@ struct CommandLine {
 CommandLine parse_command_line(std::span<const std::string_view> arguments);
 
 // For standard output, each ending in a line end.
-std::string_view help_text();
+std::string help_text();
 std::string version_text();
 
 // The one line for standard error naming a refused argument; control bytes
