@@ -2,9 +2,9 @@
 # with g++ and CMake: `make run` and `make test`.
 
 BUILD_PACKAGES := cmake ninja-build g++
-TEST_PACKAGES := $(BUILD_PACKAGES) pkg-config libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev
+TEST_PACKAGES := $(BUILD_PACKAGES) pkg-config libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev screen
 CHECK_PACKAGES := $(TEST_PACKAGES) clang-14 libclang-rt-14-dev
-LIBCXX_PACKAGES := cmake ninja-build pkg-config clang-14 libc++-14-dev libc++abi-14-dev googletest libvterm-dev
+LIBCXX_PACKAGES := cmake ninja-build pkg-config clang-14 libc++-14-dev libc++abi-14-dev googletest libvterm-dev screen
 PACKAGED_PACKAGES := $(TEST_PACKAGES) dpkg-dev
 
 PREFIX ?= /usr/local
