@@ -1,17 +1,31 @@
 # The first two targets are all the set-up there is on a fresh Debian machine
 # with g++ and CMake: `make run` and `make test`.
 
-BUILD_PACKAGES := cmake ninja-build g++
-TEST_PACKAGES := $(BUILD_PACKAGES) pkg-config libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev screen
-CHECK_PACKAGES := $(TEST_PACKAGES) clang-14 libclang-rt-14-dev
-LIBCXX_PACKAGES := cmake ninja-build pkg-config clang-14 libc++-14-dev libc++abi-14-dev googletest libvterm-dev screen
-PACKAGED_PACKAGES := $(TEST_PACKAGES) dpkg-dev
+# What each target needs, for ./scripts/install-deps: KIND:WHAT:PACKAGE, a
+# command, a pkg-config module or a file, with the Debian package that has it.
+# Off Debian the script names what is missing, to be installed by hand.
+comma := ,
+# The compiler CMake picks: CXX when given, otherwise the first it finds.
+CXX_NEED := command:$(if $(filter default,$(origin CXX)),c++$(comma)g++$(comma)clang++,$(firstword $(CXX))):g++
+BUILD_NEEDS := command:cmake:cmake command:ninja:ninja-build
+TEST_NEEDS := $(BUILD_NEEDS) command:pkg-config:pkg-config module:gtest:libgtest-dev \
+  module:gmock:libgmock-dev module:vterm:libvterm-dev module:benchmark:libbenchmark-dev \
+  command:screen:screen
+CLANG_NEED := command:clang++-14:clang-14
+CLANG_RUNTIME_NEED := file:/usr/lib/llvm-14/lib/clang/*/lib/*/libclang_rt.fuzzer*.a:libclang-rt-14-dev
+LIBCXX_NEEDS := $(BUILD_NEEDS) $(CLANG_NEED) command:pkg-config:pkg-config module:vterm:libvterm-dev \
+  command:screen:screen \
+  file:/usr/lib/llvm-14/include/c++/v1/vector:libc++-14-dev \
+  file:/usr/lib/llvm-14/lib/libc++abi.*:libc++abi-14-dev \
+  file:/usr/src/googletest/CMakeLists.txt:googletest
+WINDOWS_NEEDS := $(BUILD_NEEDS) command:x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
+  file:/usr/lib/wine/wine64:wine64 file:/usr/src/googletest/CMakeLists.txt:googletest
 
 PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build build-tests bench install uninstall sanitize clang libcxx packaged fuzz check clean
+.PHONY: run test build build-tests bench install uninstall sanitize clang libcxx packaged windows fuzz check clean
 
 # Builds and starts the program.
 run: build
@@ -22,12 +36,12 @@ test: build-tests
 	ctest --preset dev -j $(JOBS)
 
 build:
-	./scripts/install-deps $(BUILD_PACKAGES)
+	./scripts/install-deps $(BUILD_NEEDS) $(CXX_NEED)
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev --target sweethearometer
 
 build-tests:
-	./scripts/install-deps $(TEST_PACKAGES)
+	./scripts/install-deps $(TEST_NEEDS) $(CXX_NEED)
 	cmake --preset dev -DSWEET_REQUIRE_TESTS=ON >/dev/null
 	cmake --build --preset dev
 
@@ -35,26 +49,27 @@ build-tests:
 bench: build-tests
 	./scripts/run-benchmarks build
 
-# PREFIX and DESTDIR as usual: the executable to bin/, the man page to
-# share/man/man1/, the license to share/doc/sweethearometer/.
+# PREFIX and DESTDIR as usual, the directories GNUInstallDirs names: by default
+# the executable to bin/, the man page to share/man/man1/, the license to
+# share/doc/sweethearometer/.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" --strip
 
+# The same files from the same directories, PREFIX and DESTDIR as for install.
 uninstall:
-	rm -f "$(DESTDIR)$(PREFIX)/bin/sweethearometer" "$(DESTDIR)$(PREFIX)/share/man/man1/sweethearometer.1" \
-	  "$(DESTDIR)$(PREFIX)/share/doc/sweethearometer/LICENSE"
-	-rmdir "$(DESTDIR)$(PREFIX)/share/doc/sweethearometer" 2>/dev/null
+	cmake --preset dev >/dev/null
+	DESTDIR="$(DESTDIR)" cmake -DCMAKE_INSTALL_PREFIX="$(PREFIX)" -P build/uninstall.cmake
 
 # The tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	./scripts/install-deps $(TEST_PACKAGES)
+	./scripts/install-deps $(TEST_NEEDS) $(CXX_NEED)
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize
 	ctest --preset sanitize -j $(JOBS)
 
 # The tests built with clang 14.
 clang:
-	./scripts/install-deps $(CHECK_PACKAGES)
+	./scripts/install-deps $(TEST_NEEDS) $(CLANG_NEED)
 	cmake --preset clang >/dev/null
 	cmake --build --preset clang
 	ctest --preset clang -j $(JOBS)
@@ -62,7 +77,7 @@ clang:
 # The tests built with clang 14 and libc++, the product with only POSIX visible:
 # what macOS and the BSDs have. GoogleTest is built from source for libc++.
 libcxx:
-	./scripts/install-deps $(LIBCXX_PACKAGES)
+	./scripts/install-deps $(LIBCXX_NEEDS)
 	cmake --preset libcxx >/dev/null
 	cmake --build --preset libcxx
 	ctest --preset libcxx -j $(JOBS)
@@ -72,20 +87,36 @@ libcxx:
 # does), no warnings as errors, the C++ run-time linked shared as distributions
 # require; then every test. CXX picks the compiler.
 packaged:
-	./scripts/install-deps $(PACKAGED_PACKAGES)
+	./scripts/install-deps $(TEST_NEEDS) command:$(firstword $(CXX)):g++ command:dpkg-buildflags:dpkg-dev
 	rm -rf build-packaged
 	eval "$$(dpkg-buildflags --export=sh)" && export CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" && \
 	  CXX="$(CXX)" cmake -S . -B build-packaged -DCMAKE_BUILD_TYPE=Release -DSWEET_STATIC_RUNTIME=OFF >/dev/null
 	cmake --build build-packaged --parallel $(JOBS)
 	ctest --test-dir build-packaged -j $(JOBS) --output-on-failure
 
+# Cross-built for 64-bit Windows with mingw-w64, every test that applies run
+# under wine in a wine prefix of build-windows/. The prefix is made (and its
+# server started) before the build, since the build lists each test program's
+# tests by running it; at the end every wine process of that prefix is
+# stopped, whether the tests passed or not.
+WINE_PREFIX := build-windows/wine-prefix
+windows:
+	./scripts/install-deps $(WINDOWS_NEEDS)
+	cmake --preset windows >/dev/null
+	status=0; \
+	  { ./scripts/wine-run --init $(WINE_PREFIX) && cmake --build --preset windows && ctest --preset windows -j $(JOBS); } || status=$$?; \
+	  ./scripts/wine-run --stop $(WINE_PREFIX); \
+	  exit $$status
+
 # The fuzz targets for a bounded time each.
 FUZZ_SECONDS ?= 60
 fuzz:
-	./scripts/install-deps $(CHECK_PACKAGES)
+	./scripts/install-deps $(BUILD_NEEDS) $(CLANG_NEED) $(CLANG_RUNTIME_NEED)
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz --target fuzzers
 	./scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build build-sanitize build-clang build-libcxx build-packaged build-fuzz
+	[ ! -d $(WINE_PREFIX) ] || ./scripts/wine-run --stop $(WINE_PREFIX)
+	rm -rf build-windows

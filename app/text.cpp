@@ -127,17 +127,23 @@ std::size_t skip_digits(std::string_view s, std::size_t at) {
 // strtod reads it in the C locale's notation with '.' as the decimal point;
 // the program never calls setlocale, so that locale is the one in force. The
 // floating-point flags strtod raises on the way and its errno are not this
-// conversion's business: both are put back as they were.
+// conversion's business: both are put back as they were. The flags are
+// cleared and raised again rather than restored with a saved environment or
+// saved flags: with mingw-w64, fesetenv puts back only the x87 unit's state,
+// leaving the flags strtod raised in the SSE unit, and fesetexceptflag
+// overwrites the SSE unit's exception masks (the exceptions then trap).
 double decimal_to_double(std::string_view decimal) noexcept {
   std::array<char, Text::limit + 1> terminated;  // no allocation for any text
   decimal.copy(terminated.data(), decimal.size());
   terminated[decimal.size()] = '\0';
   const int saved_errno = errno;
-  std::fenv_t saved_environment;
-  std::feholdexcept(&saved_environment);
+  const int raised_before = std::fetestexcept(FE_ALL_EXCEPT);
+  const int rounding = std::fegetround();
   std::fesetround(FE_TONEAREST);
   const double value = std::strtod(terminated.data(), nullptr);
-  std::fesetenv(&saved_environment);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  if (raised_before != 0) std::feraiseexcept(raised_before);
+  std::fesetround(rounding);
   errno = saved_errno;
   return value;
 }

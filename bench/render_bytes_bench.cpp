@@ -22,8 +22,7 @@ namespace {
 constexpr TerminalSize kTerminal{25, 80};
 
 bool same_look(Cell a, Cell b) {
-  auto blank = [](std::uint8_t ch) { return ch == 0 || ch == 32 || ch == 255; };
-  return (a.ch == b.ch || (blank(a.ch) && blank(b.ch))) && a.attr == b.attr;
+  return (a.ch == b.ch || (shows_as_space(a.ch) && shows_as_space(b.ch))) && a.attr == b.attr;
 }
 
 // The glyph bytes of the cells that look different in `after`.

@@ -80,14 +80,10 @@ constexpr Utf8 encode(char32_t cp) {
   return out;
 }
 
-constexpr bool shows_as_space(std::size_t byte) {
-  return byte == 0 || byte == 32 || byte == 255;
-}
-
 constexpr std::array<Utf8, 256> kGlyphs = [] {
   std::array<Utf8, 256> glyphs{};
   for (std::size_t b = 0; b < 256; ++b)
-    glyphs[b] = encode(shows_as_space(b) ? U' ' : kCodePoints[b]);
+    glyphs[b] = encode(shows_as_space(static_cast<std::uint8_t>(b)) ? U' ' : kCodePoints[b]);
   return glyphs;
 }();
 

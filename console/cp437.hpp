@@ -11,8 +11,13 @@ namespace sweet {
 // symbols for 1 to 31 and 127 included; 0 and 255 are U+0000 and U+00A0).
 char32_t cp437_code_point(std::uint8_t byte) noexcept;
 
-// What the terminal is sent for `byte`: its glyph as UTF-8. Bytes 0, 32 and
-// 255 show as a plain space. Never a control character.
+// Bytes 0, 32 and 255 all show as a plain space.
+constexpr bool shows_as_space(std::uint8_t byte) noexcept {
+  return byte == 0 || byte == 32 || byte == 255;
+}
+
+// What the terminal is sent for `byte`: its glyph as UTF-8; a space for
+// each byte that shows_as_space. Never a control character.
 std::string_view cp437_glyph_utf8(std::uint8_t byte) noexcept;
 
 // The byte whose glyph is `code_point`, if there is one (é gives 130, ♥ 3).

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/cp437.hpp"
-#include "console/decimal.hpp"
+#include "console/vt_sequences.hpp"
 
 namespace sweet {
 namespace {
@@ -31,23 +31,19 @@ struct Plan {
   Horizontal horizontal = Horizontal::none;
 };
 
-// CSI n X, the count left out when it is 1.
+// The cost of CSI n X, the count left out when it is 1.
 int counted(int n) {
-  return n == 1 ? 3 : 3 + decimal_digits(n);
+  return vt::counted_length(n);
 }
 
-// CSI row ; column H, each parameter left out when it is 1.
-int absolute_cost(CursorSpot to) {
-  int cost = 3;
-  if (to.row != 1) cost += decimal_digits(to.row);
-  if (to.column != 1) cost += 1 + decimal_digits(to.column);
-  return cost;
+int absolute_cost(TerminalSpot to) {
+  return vt::position_length(to.line, to.column);
 }
 
 // Writing the cells from column `from` up to `to` again, or kImpossible
 // when one of them is not known or not in the pen; stops counting past `cap`.
 int rewrite_cost(int from, int to, const MoveContext& context, int cap) {
-  if (context.pen < 0 || to - 1 > context.known) return kImpossible;
+  if (context.pen < 0 || to - 1 > context.row_length) return kImpossible;
   int cost = 0;
   for (int c = from; c < to && cost <= cap; ++c) {
     const Cell cell = context.row[c - 1];
@@ -85,35 +81,29 @@ Step best_horizontal(int from, int to, const MoveContext& context) {
   return best;
 }
 
-Plan cheapest(CursorSpot from, CursorSpot to, const MoveContext& context) {
+Plan cheapest(TerminalSpot from, TerminalSpot to, const MoveContext& context) {
   Plan best{absolute_cost(to), Vertical::absolute, Horizontal::none};
-  if (from.row == 0) return best;
+  if (from.line == 0) return best;
   const auto consider = [&](int cost, Vertical vertical, int column) {
     if (cost >= best.cost) return;
     const Step step = best_horizontal(column, to.column, context);
     if (cost + step.cost < best.cost) best = Plan{cost + step.cost, vertical, step.kind};
   };
-  if (to.row == from.row) {
+  if (to.line == from.line) {
     consider(0, Vertical::none, from.column);
     return best;
   }
-  if (to.row < from.row) {
-    consider(counted(from.row - to.row), Vertical::up, from.column);
+  if (to.line < from.line) {
+    consider(counted(from.line - to.line), Vertical::up, from.column);
   } else if (context.region_bottom > 0 &&
-             (from.row > context.region_bottom || to.row <= context.region_bottom)) {
-    consider(counted(to.row - from.row), Vertical::down, from.column);
+             (from.line > context.region_bottom || to.line <= context.region_bottom)) {
+    consider(counted(to.line - from.line), Vertical::down, from.column);
     // Where output processing turns each line feed into CR LF, the column
     // becomes 1 and each costs two bytes on the way to the terminal.
-    consider(2 * (to.row - from.row), Vertical::line_feeds, from.column == 1 ? 1 : 0);
+    consider(2 * (to.line - from.line), Vertical::line_feeds, from.column == 1 ? 1 : 0);
   }
-  consider(counted(to.row), Vertical::to_row, from.column);
+  consider(counted(to.line), Vertical::to_row, from.column);
   return best;
-}
-
-void append_csi(std::string& out, int n, char final) {
-  out += "\x1b[";
-  if (n != 1) append_decimal(out, n);
-  out += final;
 }
 
 void append_cells(std::string& out, const MoveContext& context, int from, int to) {
@@ -122,37 +112,31 @@ void append_cells(std::string& out, const MoveContext& context, int from, int to
 
 }  // namespace
 
-int move_cost(CursorSpot from, CursorSpot to, const MoveContext& context) {
+int move_cost(TerminalSpot from, TerminalSpot to, const MoveContext& context) {
   return cheapest(from, to, context).cost;
 }
 
-void append_move(std::string& out, CursorSpot from, CursorSpot to, const MoveContext& context) {
+void append_move(std::string& out, TerminalSpot from, TerminalSpot to, const MoveContext& context) {
   const Plan plan = cheapest(from, to, context);
   int column = from.column;
   switch (plan.vertical) {
     case Vertical::absolute:
-      out += "\x1b[";
-      if (to.row != 1) append_decimal(out, to.row);
-      if (to.column != 1) {
-        out += ';';
-        append_decimal(out, to.column);
-      }
-      out += 'H';
+      vt::append_position(out, to.line, to.column);
       return;
     case Vertical::none:
       break;
     case Vertical::up:
-      append_csi(out, from.row - to.row, 'A');
+      vt::append_counted(out, from.line - to.line, 'A');
       break;
     case Vertical::down:
-      append_csi(out, to.row - from.row, 'B');
+      vt::append_counted(out, to.line - from.line, 'B');
       break;
     case Vertical::line_feeds:
-      out.append(static_cast<std::size_t>(to.row - from.row), '\n');
+      out.append(static_cast<std::size_t>(to.line - from.line), '\n');
       if (column != 1) column = 0;
       break;
     case Vertical::to_row:
-      append_csi(out, to.row, 'd');
+      vt::append_counted(out, to.line, 'd');
       break;
   }
   switch (plan.horizontal) {
@@ -165,20 +149,20 @@ void append_move(std::string& out, CursorSpot from, CursorSpot to, const MoveCon
       out.append(static_cast<std::size_t>(column - to.column), '\b');
       break;
     case Horizontal::left:
-      append_csi(out, column - to.column, 'D');
+      vt::append_counted(out, column - to.column, 'D');
       break;
     case Horizontal::right:
-      append_csi(out, to.column - column, 'C');
+      vt::append_counted(out, to.column - column, 'C');
       break;
     case Horizontal::to_column:
-      append_csi(out, to.column, 'G');
+      vt::append_counted(out, to.column, 'G');
       break;
     case Horizontal::rewrite:
       append_cells(out, context, column, to.column);
       break;
     case Horizontal::return_then_right:
       out += '\r';
-      append_csi(out, to.column - 1, 'C');
+      vt::append_counted(out, to.column - 1, 'C');
       break;
     case Horizontal::return_then_rewrite:
       out += '\r';

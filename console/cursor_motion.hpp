@@ -10,37 +10,32 @@
 #include <string>
 
 #include "console/screen.hpp"
+#include "console/terminal_spot.hpp"
 
 namespace sweet {
 
-// Where the terminal's cursor is; 0 for a row or column not known.
-struct CursorSpot {
-  int row = 0;
-  int column = 0;
-  friend bool operator==(const CursorSpot&, const CursorSpot&) = default;
-};
-
 // What a move may rely on besides absolute positioning.
 struct MoveContext {
-  // The scroll region's last row, 0 when not known. A line feed there
+  // The scroll region's last line, 0 when not known. A line feed there
   // scrolls and CUD stops there, so neither is used to pass it; unknown,
   // neither moves down at all. The terminal's output processing is left as
   // the user has it, so a line feed may also return the carriage (and then
   // reaches the terminal as two bytes): it is used only where the column is
   // 1 or is set afterwards, and counted as two bytes.
   int region_bottom = 0;
-  // What the target row shows from column 1 on (`known` cells), and the
-  // attribute the terminal draws with (-1: not known): cells already in that
-  // pen can be written again to move right.
+  // What the target line shows from column 1 on (`row_length` cells), and
+  // the attribute the terminal draws with (-1: not known): cells already in
+  // that pen can be written again to move right.
   const Cell* row = nullptr;
-  int known = 0;
+  int row_length = 0;
   int pen = -1;
 };
 
-// The cost in bytes of the cheapest move from `from` to `to` (known), a
+// The cost in bytes of the cheapest move from `from` (either part 0 when not
+// known) to `to` (known), a
 // line feed counted as two.
-int move_cost(CursorSpot from, CursorSpot to, const MoveContext& context);
+int move_cost(TerminalSpot from, TerminalSpot to, const MoveContext& context);
 // Appends that move to `out`.
-void append_move(std::string& out, CursorSpot from, CursorSpot to, const MoveContext& context);
+void append_move(std::string& out, TerminalSpot from, TerminalSpot to, const MoveContext& context);
 
 }  // namespace sweet

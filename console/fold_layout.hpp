@@ -10,6 +10,7 @@
 
 #include "console/screen.hpp"
 #include "console/terminal_size.hpp"
+#include "console/terminal_spot.hpp"
 
 namespace sweet {
 
@@ -19,13 +20,6 @@ struct FoldedLine {
   int row = 1;  // 1 to Screen::height; 0 for a terminal line below the grid
   int segment = 0;
   friend bool operator==(const FoldedLine&, const FoldedLine&) = default;
-};
-
-// A terminal cell: `line` counts from the terminal's first row (1).
-struct TerminalSpot {
-  int line = 1;
-  int column = 1;
-  friend bool operator==(const TerminalSpot&, const TerminalSpot&) = default;
 };
 
 // Per screen row, the last column whose cell is content (0: none).

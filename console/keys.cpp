@@ -53,6 +53,14 @@ std::optional<std::uint8_t> keypad_character(unsigned char byte) {
 
 }  // namespace
 
+Key glyph_key(std::uint8_t code) noexcept {
+  if (code == 0 || code == key_code::backspace || code == key_code::enter ||
+      code == key_code::escape) {
+    return no_code();
+  }
+  return character(code);
+}
+
 void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& out) {
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
@@ -100,12 +108,7 @@ Key KeyDecoder::completed_character() const {
   const auto decoded = decode_utf8(held());
   if (!decoded || decoded->length != held().size()) return no_code();
   const auto code = cp437_from_code_point(decoded->code_point);
-  // Typing the glyph of an editing key (◘, ♪, ←) must not erase or end the line.
-  if (!code || *code == 0 || *code == key_code::backspace || *code == key_code::enter ||
-      *code == key_code::escape) {
-    return no_code();
-  }
-  return character(*code);
+  return code ? glyph_key(*code) : no_code();
 }
 
 bool KeyDecoder::step(unsigned char byte, std::vector<Key>& out) {

@@ -29,6 +29,11 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
+// The key that typing the glyph of code page 437 code `code` makes: the
+// character, except for the glyphs of the editing keys (◘, ♪, ←) and of code
+// 0, which must not erase or end the line: those are a key without a code.
+Key glyph_key(std::uint8_t code) noexcept;
+
 class KeyDecoder {
  public:
   static constexpr int escape_timeout_ms = 30;

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "console/decimal.hpp"
+#include "console/screen.hpp"
+#include "console/vt_sequences.hpp"
 
 namespace sweet {
 namespace {
@@ -17,16 +19,6 @@ constexpr std::uint32_t kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 
 // red, green, blue in bits 0, 1, 2, the text palette blue, green, red.
 constexpr int ansi_colour(int colour) {
   return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
-}
-
-constexpr int foreground(int attr) {
-  return attr & 0x0F;
-}
-constexpr int background(int attr) {
-  return (attr >> 4) & 0x07;
-}
-constexpr bool blinking(int attr) {
-  return (attr & 0x80) != 0;
 }
 
 void append_rgb(std::string& out, int selector, std::uint32_t rgb) {
@@ -44,25 +36,26 @@ void append_code(std::string& codes, std::string_view code) {
   codes += code;
 }
 
-void append_colours(std::string& codes, int attr, int old, ColourMode mode) {
+void append_colours(std::string& codes, Attribute attr, int old, ColourMode mode) {
   if (mode == ColourMode::none) return;
   std::string code;
-  if (old < 0 || foreground(attr) != foreground(old)) {
+  if (old < 0 || foreground(attr) != foreground(static_cast<Attribute>(old))) {
     const int f = foreground(attr);
     if (mode == ColourMode::truecolor) {
-      append_rgb(code, 38, kPalette[f]);
+      append_rgb(code, vt::sgr::kForegroundRgb, kPalette[f]);
     } else {
-      append_decimal(code, f < 8 ? 30 + ansi_colour(f) : 90 + ansi_colour(f - 8));
+      append_decimal(code, f < 8 ? vt::sgr::kForeground + ansi_colour(f)
+                                 : vt::sgr::kBrightForeground + ansi_colour(f - 8));
     }
     append_code(codes, code);
   }
-  if (old < 0 || background(attr) != background(old)) {
+  if (old < 0 || background(attr) != background(static_cast<Attribute>(old))) {
     const int b = background(attr);
     code.clear();
     if (mode == ColourMode::truecolor) {
-      append_rgb(code, 48, kPalette[b]);
+      append_rgb(code, vt::sgr::kBackgroundRgb, kPalette[b]);
     } else {
-      append_decimal(code, 40 + ansi_colour(b));
+      append_decimal(code, vt::sgr::kBackground + ansi_colour(b));
     }
     append_code(codes, code);
   }
@@ -80,16 +73,18 @@ ColourMode colour_mode_from_environment(const char* colorterm, const char* no_co
 }
 
 void append_pen(std::string& out, int attr, int old, ColourMode mode) {
+  const auto pen = static_cast<Attribute>(attr);
+  const bool was_blinking = old >= 0 && blinking(static_cast<Attribute>(old));
   std::string codes;
-  if (old < 0) codes = "0";
-  append_colours(codes, attr, old, mode);
-  if (blinking(attr) && (old < 0 || !blinking(old))) {
-    append_code(codes, "5");
-  } else if (!blinking(attr) && old >= 0 && blinking(old)) {
-    append_code(codes, "25");
+  if (old < 0) codes = vt::sgr::kReset;
+  append_colours(codes, pen, old, mode);
+  if (blinking(pen) && !was_blinking) {
+    append_code(codes, vt::sgr::kBlinkOn);
+  } else if (!blinking(pen) && was_blinking) {
+    append_code(codes, vt::sgr::kBlinkOff);
   }
   if (codes.empty()) return;
-  out += "\x1b[";
+  out += vt::kCsi;
   out += codes;
   out += 'm';
 }

@@ -70,12 +70,12 @@ void Screen::set_colour(std::optional<int> foreground, std::optional<int> backgr
   if (foreground) {
     const int f = *foreground;
     if (f < 0 || f > 31) raise_error(error_number::bad_argument, where);
-    attribute_ = static_cast<Attribute>((attribute_ & 0x70) | (f & 0x0F) | (f >= 16 ? 0x80 : 0));
+    attribute_ = with_blinking(with_foreground(attribute_, f), f >= 16);
   }
   if (background) {
     const int b = *background;
     if (b < 0 || b > 15) raise_error(error_number::bad_argument, where);
-    attribute_ = static_cast<Attribute>((attribute_ & 0x8F) | ((b & 0x07) << 4));
+    attribute_ = with_background(attribute_, b);
   }
   if (border) {
     const int b = *border;

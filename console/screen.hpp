@@ -15,6 +15,25 @@ namespace sweet {
 // Bits 0-3 foreground, 4-6 background, 7 blinking.
 using Attribute = std::uint8_t;
 
+constexpr int foreground(Attribute attr) {
+  return attr & 0x0F;
+}
+constexpr int background(Attribute attr) {
+  return (attr >> 4) & 0x07;
+}
+constexpr bool blinking(Attribute attr) {
+  return (attr & 0x80) != 0;
+}
+constexpr Attribute with_foreground(Attribute attr, int colour) {
+  return static_cast<Attribute>((attr & 0xF0) | (colour & 0x0F));
+}
+constexpr Attribute with_background(Attribute attr, int colour) {
+  return static_cast<Attribute>((attr & 0x8F) | ((colour & 0x07) << 4));
+}
+constexpr Attribute with_blinking(Attribute attr, bool on) {
+  return static_cast<Attribute>(on ? attr | 0x80 : attr & 0x7F);
+}
+
 struct Cell {
   std::uint8_t ch = 32;
   Attribute attr = 7;

@@ -25,7 +25,7 @@ constexpr std::string_view kHelp =
     "\n"
     "Options:\n"
     "  --help      shows this help and exits\n"
-    "  --version   shows the version and the license and exits\n"
+    "  --version   shows the version, the copyright and the license and exits\n"
     "\n"
     "Environment:\n"
     "  TERM        must not be 'dumb'; unset is taken as a VT terminal\n"
@@ -72,7 +72,9 @@ std::string_view help_text() {
 std::string version_text() {
   return "sweethearometer " SWEET_VERSION
          "\n"
-         "MIT License, Copyright (c) 2026 the sweethearometer authors\n";
+         "Copyright (C) 2026 the sweethearometer authors\n"
+         "MIT License: the LICENSE file, or https://opensource.org/licenses/MIT\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 std::string refusal_line(std::string_view argument) {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/command_line.hpp"
+#include "tests/support/expected_answers.hpp"
 #include "tests/support/pty_program.hpp"
 
 namespace sweet::test {
@@ -61,7 +61,7 @@ TEST_P(Answer, OnStandardOutputWithStatus0AndNothingElse) {
   const ExitResult r = p.wait_exit();
   EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
 
-  const std::string expected = c.help ? std::string(help_text()) : version_text();
+  const std::string expected(c.help ? kExpectedHelp : kExpectedVersion);
   if (c.stdout_piped) {
     EXPECT_EQ(p.captured_stdout(), expected);
     EXPECT_EQ(p.screen().log(), "") << "wrote to the terminal";

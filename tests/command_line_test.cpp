@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/expected_answers.hpp"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,13 @@ TEST(CommandLine, WhatTheArgumentsAskFor) {
     EXPECT_EQ(got.action, c.action) << shown;
     EXPECT_EQ(got.refused, c.refused) << shown;
   }
+}
+
+// Each text whole, its final line end too: without it the shell's prompt
+// would be glued to the last line.
+TEST(CommandLine, HelpAndVersionTextsAreExactlyTheAnswers) {
+  EXPECT_EQ(help_text(), test::kExpectedHelp);
+  EXPECT_EQ(version_text(), test::kExpectedVersion);
 }
 
 TEST(CommandLine, ArgumentsAreShownWithControlBytesEscaped) {

@@ -23,7 +23,7 @@ TEST(CursorMotion, TakesTheCheapestMove) {
   const std::array<Cell, 80> row = sample_row();
   struct Case {
     const char* name;
-    CursorSpot from, to;
+    TerminalSpot from, to;
     int region_bottom;
     int pen;
     std::string sent;

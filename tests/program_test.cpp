@@ -5,10 +5,12 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -340,6 +342,72 @@ TEST(Program, CtrlCWhileWaitingEndsAtOnce) {
   EXPECT_EQ(r.unread_input, "");
   EXPECT_EQ(grid_differences(p.screen(), g, ColourCheck::palette16), "");
 }
+
+// A Left arrow whose bytes come in two reads, a pause apart that is shorter
+// than the Escape timeout (as over a slow link): still one Left arrow, which
+// erases one character; no Escape erases the name, and no rest of it is typed.
+struct SplitKeyCase {
+  const char* name;
+  const char* first;
+  const char* rest;
+};
+// Shown by the test runner instead of the bytes of the case.
+void PrintTo(const SplitKeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SplitKey : public ::testing::TestWithParam<SplitKeyCase> {};
+
+TEST_P(SplitKey, IsOneLeftArrow) {
+  const SplitKeyCase& c = GetParam();
+  using Clock = std::chrono::steady_clock;
+  // The program waits this long after the last byte for the rest of a key.
+  constexpr auto kEscapeTimeout = 30ms;
+  constexpr auto kPause = 5ms;
+  // Both parts must be in well within the timeout (the terminal passes them
+  // on after the writes return). A machine too busy for that makes the
+  // attempt say nothing, and it is made again.
+  constexpr auto kConclusive = kEscapeTimeout * 2 / 3;
+
+  ExpectedGrid typed = titled();
+  put_prompt(typed, 3, "Name 1: ", "Alice");
+  typed.set_cursor(3, 14);
+  ExpectedGrid erased = titled();
+  put_prompt(erased, 3, "Name 1: ", "Alic");
+  erased.set_cursor(3, 13);
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    PtyProgram p(program());
+    ASSERT_TRUE(taken_over(p));
+    p.type("Alice");
+    ASSERT_TRUE(shows(p, typed));
+
+    const Clock::time_point start = Clock::now();
+    p.type(c.first);
+    std::this_thread::sleep_for(kPause);
+    p.type(c.rest);
+    const Clock::duration took = Clock::now() - start;
+
+    // Taken one way or the other: the Left arrow, or the last byte typed as a character.
+    const auto settled = [&](const VtermScreen& s) {
+      return grid_differences(s, erased, ColourCheck::palette16).empty() ||
+             s.row_text(3, 80).find('D') != std::string::npos;
+    };
+    ASSERT_TRUE(p.wait_until(settled)) << p.failure_message();
+    if (grid_differences(p.screen(), erased, ColourCheck::palette16).empty()) return;
+    if (took < kConclusive) {
+      FAIL() << "both parts were in after "
+             << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n"
+             << grid_differences(p.screen(), erased, ColourCheck::palette16);
+    }
+  }
+  GTEST_SKIP() << "the machine was too busy to send the parts within the timeout";
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, SplitKey,
+                         ::testing::Values(SplitKeyCase{"AfterTheEscape", "\x1b", "[D"},
+                                           SplitKeyCase{"BeforeTheFinalByte", "\x1b[", "D"},
+                                           SplitKeyCase{"KeypadModeBeforeTheFinalByte", "\x1bO", "D"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Typed control bytes land in the name and show as glyphs; the sequence
 // ESC [ 2 J is one key without a code (a blank cell) and clears nothing; code

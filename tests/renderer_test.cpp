@@ -69,7 +69,6 @@ std::string stray_control(std::string_view bytes) {
 struct Rig {
   explicit Rig(ColourMode mode, TerminalSize size = {25, 80})
       : renderer(mode), mode(mode), size(size), term(size.rows, size.columns) {
-    term.feed(renderer.take_over());
   }
 
   std::string flush() {
@@ -120,7 +119,7 @@ int expected_colour(ColourMode mode, int colour) {
 }
 
 char32_t glyph_of(std::uint8_t ch) {
-  return ch == 0 || ch == 32 || ch == 255 ? U' ' : cp437_code_point(ch);
+  return shows_as_space(ch) ? U' ' : cp437_code_point(ch);
 }
 
 // One terminal line of the folded view: a screen row and which of its
@@ -142,9 +141,8 @@ std::vector<ViewLine> folded_view(const Rig& rig) {
     int reach = r == rig.screen.row() ? cursor_column : 0;
     for (int c = 1; c <= W; ++c) {
       const Cell cell = rig.screen.cell(r, c);
-      const bool blank = cell.ch == 0 || cell.ch == 32 || cell.ch == 255;
-      const bool coloured = rig.mode != ColourMode::none && (cell.attr & 0x70) != 0;
-      if (!blank || coloured) reach = std::max(reach, c);
+      const bool coloured = rig.mode != ColourMode::none && background(cell.attr) != 0;
+      if (!shows_as_space(cell.ch) || coloured) reach = std::max(reach, c);
     }
     const int lines = std::max(1, (reach + width - 1) / width);
     for (int s = 0; s < lines; ++s) view.push_back(ViewLine{r, s});
@@ -188,9 +186,9 @@ std::vector<ViewLine> folded_view(const Rig& rig) {
       }
       const int row = view[line].row;
       const Cell want = rig.screen.cell(row, column);
-      const int fg = expected_colour(rig.mode, want.attr & 0x0F);
-      const int bg = expected_colour(rig.mode, (want.attr >> 4) & 0x07);
-      const bool blink = (want.attr & 0x80) != 0;
+      const int fg = expected_colour(rig.mode, foreground(want.attr));
+      const int bg = expected_colour(rig.mode, background(want.attr));
+      const bool blink = blinking(want.attr);
       if (seen.ch != glyph_of(want.ch) || palette_index(seen.fg) != fg ||
           palette_index(seen.bg) != bg || seen.blink != blink) {
         return ::testing::AssertionFailure()
@@ -716,7 +714,7 @@ TEST(Renderer, GiveBackLeavesTheShellRightAfterTheLastOutput) {
     rig.screen.set_colour(12, std::nullopt, std::nullopt, ProgramPosition::none);
     rig.screen.display_text(c.fill_row_24 ? std::string(W, '#') : "the end!");
     rig.flush();
-    rig.term.feed(rig.renderer.give_back(rig.screen, c.size));
+    rig.term.feed(rig.renderer.restore_bytes(rig.screen, c.size));
     EXPECT_TRUE(rig.term.cursor_visible());
     EXPECT_TRUE(rig.term.autowrap());
     EXPECT_EQ(rig.term.cursor_row(), c.row);
@@ -728,7 +726,7 @@ TEST(Renderer, GiveBackLeavesTheShellRightAfterTheLastOutput) {
   }
   Rig rig(ColourMode::palette16);
   fill_window(rig);
-  const std::string back = rig.renderer.give_back(rig.screen, rig.size);
+  const std::string back = rig.renderer.restore_bytes(rig.screen, rig.size);
   EXPECT_NE(back.find("\x1b[r"), std::string::npos);  // scroll region reset
   EXPECT_NE(back.find("\x1b[0m"), std::string::npos);
 }

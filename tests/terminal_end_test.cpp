@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/expected_grid.hpp"
 #include "tests/support/pty_program.hpp"
 
 namespace sweet::test {
@@ -95,8 +96,9 @@ bool cursor_shown_at(const VtermScreen& s, int row, int column) {
 }
 
 // After a continue: the screen shows `before` again, raw mode is back, and
-// the name goes on where it stopped.
-::testing::AssertionResult resumed_as_before(PtyProgram& p, const ScreenSnapshot& before) {
+// the name, `typed` so far at the first prompt, goes on where it stopped.
+::testing::AssertionResult resumed_as_before(PtyProgram& p, const ScreenSnapshot& before,
+                                             const std::string& typed = "Ali") {
   if (!p.wait_continued()) return ::testing::AssertionFailure() << p.failure_message();
   if (!p.wait_until([&](const VtermScreen& s) { return differences(before, snapshot(s)).empty(); })) {
     return ::testing::AssertionFailure() << differences(before, snapshot(p.screen()))
@@ -111,7 +113,9 @@ bool cursor_shown_at(const VtermScreen& s, int row, int column) {
     return ::testing::AssertionFailure() << "not raw again: " << describe(raw);
   }
   p.type("ce");
-  if (!p.wait_until([](const VtermScreen& s) { return s.row_text(3, 13) == "Name 1: Alice"; })) {
+  const std::string row = "Name 1: " + typed + "ce";
+  const int columns = static_cast<int>(decode_utf8(row).size());
+  if (!p.wait_until([&](const VtermScreen& s) { return s.row_text(3, columns) == row; })) {
     return ::testing::AssertionFailure() << p.failure_message();
   }
   return ::testing::AssertionSuccess();
@@ -335,6 +339,50 @@ INSTANTIATE_TEST_SUITE_P(Resume, Suspend, ::testing::Values(false, true), [](con
   return std::string(info.param ? "ScreenClearedWhileStopped" : "ScreenKept");
 });
 
+// Stopped and continued, then ended by a signal whose handler gives the
+// terminal back: the resume must have armed that give-back again, or the
+// shell is left without echo.
+struct ResumedEnd {
+  const char* name;
+  bool stop_by_key;  // Ctrl+Z and fg; otherwise kill -STOP and kill -CONT
+  int signal;
+};
+// Shown by the test runner instead of the bytes of the case.
+void PrintTo(const ResumedEnd& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ResumedThenEnded : public ::testing::TestWithParam<ResumedEnd> {};
+
+TEST_P(ResumedThenEnded, GivesTheTerminalBackThenDiesByTheSignal) {
+  const ResumedEnd& c = GetParam();
+  PtyProgram p(program(), options());
+  ScreenSnapshot before;
+  ASSERT_TRUE(typed_ali(p, before));
+
+  if (c.stop_by_key) {
+    p.type("\x1a");
+  } else {
+    p.send_signal(SIGSTOP);
+  }
+  ASSERT_TRUE(p.wait_stopped()) << p.failure_message();
+  p.send_signal(SIGCONT, c.stop_by_key);
+  ASSERT_TRUE(resumed_as_before(p, before));
+
+  p.send_signal(c.signal);
+  const ExitResult r = p.wait_exit();
+  EXPECT_FALSE(r.exited) << r.describe();
+  EXPECT_EQ(r.signal, c.signal) << r.describe() << "\n" << p.failure_message();
+  expect_given_back(p, 3, 14);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ResumedThenEnded,
+    ::testing::Values(ResumedEnd{"CtrlZThenTerm", true, SIGTERM},
+                      ResumedEnd{"CtrlZThenHangup", true, SIGHUP},
+                      ResumedEnd{"ExternalStopThenTerm", false, SIGTERM}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Every end path again with tcsetattr interrupted (EINTR) at the first
 // attempt of each call, by the interposer tests/support/tcsetattr_eintr.cpp:
 // a call site that does not try again leaves the terminal not taken (the
@@ -473,6 +521,151 @@ TEST_F(InterruptedSettings, SuspendAndResume) {
   expect_given_back(p, 3, 14);
   expect_interrupted_calls(4);
 }
+
+// Signals raised inside the program, by the interposer
+// tests/support/raise_at_output.cpp, at the two moments the key wait must not
+// miss one: inside the write of an update (here the echo of a typed key),
+// and at the entry of select, after the wait has looked at the flags. Each is
+// acted on at once: no further key comes.
+enum class Moment { in_the_write, at_the_wait };
+
+// The key typed at the first prompt; its echo is the only output that holds
+// these bytes.
+constexpr const char* kTriggerKey = "\u00a2";
+
+// What the program does about the signal, checked from just after the key
+// was typed (`typed_at`: the length of the output log then).
+using ActedOn = ::testing::AssertionResult (*)(PtyProgram& p, std::size_t typed_at);
+
+// The screen is drawn again whole, showing what it showed.
+::testing::AssertionResult repainted(PtyProgram& p, std::size_t typed_at) {
+  if (p.wait_until([&](const VtermScreen& s) {
+        return repaints_since(s, typed_at) >= 1 && s.row_text(3, 9) == "Name 1: \u00a2" &&
+               cursor_shown_at(s, 3, 10);
+      })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "no repaint: " << p.failure_message();
+}
+
+// The program ends as a break does: status 0, the terminal given back.
+::testing::AssertionResult ended_as_break(PtyProgram& p, std::size_t) {
+  const ExitResult r = p.wait_exit();
+  if (!r.exited || r.status != 0) {
+    return ::testing::AssertionFailure() << r.describe() << "\n" << p.failure_message();
+  }
+  expect_given_back(p, 3, 10);
+  return ::testing::AssertionSuccess();
+}
+
+// The job stops with the terminal given back, and goes on when continued.
+::testing::AssertionResult stopped_then_resumed(PtyProgram& p, std::size_t) {
+  if (!p.wait_stopped()) return ::testing::AssertionFailure() << p.failure_message();
+  if (!termios_equal(p.termios_now(), p.termios_before())) {
+    return ::testing::AssertionFailure() << "while stopped: " << describe(p.termios_now());
+  }
+  const ScreenSnapshot before = snapshot(p.screen());
+  p.send_signal(SIGCONT, true);
+  return resumed_as_before(p, before, kTriggerKey);
+}
+
+struct SignalMoment {
+  const char* name;
+  Moment moment;
+  int signal;
+  ActedOn acted_on;
+};
+// Shown by the test runner instead of the bytes of the case.
+void PrintTo(const SignalMoment& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SignalAtAMoment : public ::testing::TestWithParam<SignalMoment> {
+ protected:
+  void SetUp() override {
+#ifdef __APPLE__
+    GTEST_SKIP() << "needs LD_PRELOAD";
+#endif
+  }
+};
+
+TEST_P(SignalAtAMoment, IsActedOnWithoutAKey) {
+  const SignalMoment& c = GetParam();
+  PtyOptions o = options();
+  // AddressSanitizer wants to come first among the loaded libraries; the
+  // interposer must come first to be seen.
+  o.extra_environment = {{"LD_PRELOAD", SWEET_RAISE_AT_OUTPUT},
+                         {"SWEET_RAISE_SIGNAL", std::to_string(c.signal)},
+                         {"SWEET_RAISE_AFTER", kTriggerKey},
+                         {"SWEET_RAISE_AT", c.moment == Moment::in_the_write ? "write" : "select"},
+                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  PtyProgram p(program(), o);
+  ASSERT_TRUE(at_first_prompt(p));
+  const std::size_t typed_at = p.screen().log().size();
+  p.type(kTriggerKey);
+  EXPECT_TRUE(c.acted_on(p, typed_at));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, SignalAtAMoment,
+    ::testing::Values(
+        SignalMoment{"ResizeInTheWrite", Moment::in_the_write, SIGWINCH, repainted},
+        SignalMoment{"ResizeAtTheWait", Moment::at_the_wait, SIGWINCH, repainted},
+        SignalMoment{"BreakInTheWrite", Moment::in_the_write, SIGINT, ended_as_break},
+        SignalMoment{"BreakAtTheWait", Moment::at_the_wait, SIGINT, ended_as_break},
+        SignalMoment{"StopInTheWrite", Moment::in_the_write, SIGTSTP, stopped_then_resumed},
+        SignalMoment{"StopAtTheWait", Moment::at_the_wait, SIGTSTP, stopped_then_resumed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The cells showing `ch`, and the last terminal row that holds one (0: none).
+int count_of(const VtermScreen& s, char32_t ch) {
+  int n = 0;
+  for (int r = 1; r <= s.rows(); ++r) {
+    for (int c = 1; c <= s.columns(); ++c) n += s.cell(r, c).ch == ch ? 1 : 0;
+  }
+  return n;
+}
+int last_row_with(const VtermScreen& s, char32_t ch) {
+  int last = 0;
+  for (int r = 1; r <= s.rows(); ++r) {
+    for (int c = 1; c <= s.columns(); ++c) {
+      if (s.cell(r, c).ch == ch) last = r;
+    }
+  }
+  return last;
+}
+
+// The last output fills row 24 to its last cell (a name typed to the edge at
+// the prompt on row 24), then Ctrl+C: the terminal is given back at the start
+// of a new line below all of it, however many lines the row folds into.
+class LastRowFilled : public ::testing::TestWithParam<int> {};
+
+TEST_P(LastRowFilled, GivesBackBelowItsLastLine) {
+  PtyOptions o = options();
+  o.rows = 20;
+  o.columns = GetParam();
+  PtyProgram p(program(), o);
+  ASSERT_TRUE(p.wait_taken_over()) << p.failure_message();
+  // Four cycles bring the next "Name 1: " to row 23, so "Name 2: " is on row 24.
+  std::string keys;
+  for (int c = 0; c < 4; ++c) keys += "Ann" + std::to_string(c) + "\rKim\r";
+  constexpr int kFill = 72;  // columns 9 to 80
+  keys += "Ann4\r" + std::string(kFill, 'y');
+  p.type(keys);
+  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) { return count_of(s, U'y') == kFill; }))
+      << p.failure_message();
+
+  p.type("\x03");
+  const ExitResult r = p.wait_exit();
+  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
+  EXPECT_EQ(count_of(p.screen(), U'y'), kFill) << dump(p.screen());
+  expect_given_back(p, last_row_with(p.screen(), U'y') + 1, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, LastRowFilled, ::testing::Values(80, 50, 30),
+                         [](const auto& info) {
+                           return std::to_string(info.param) + "Columns";
+                         });
 
 struct RefusalCase {
   const char* name;

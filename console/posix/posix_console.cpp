@@ -57,7 +57,7 @@ PosixConsole::PosixConsole()
     : renderer_(colour_mode_from_environment(std::getenv("COLORTERM"), std::getenv("NO_COLOR"))),
       size_(terminal_.size()) {
   renderer_.invalidate();
-  publish_restore_bytes(renderer_.give_back(Screen{}, size_));
+  publish_restore_bytes(renderer_.restore_bytes(Screen{}, size_));
 }
 
 PosixConsole::~PosixConsole() {
@@ -94,7 +94,7 @@ void PosixConsole::show(const Screen& screen) {
   const std::string bytes = renderer_.update(screen, size_);
   // The restore bytes place the cursor absolutely, so a signal during the
   // write below already finds the ones that fit the update.
-  publish_restore_bytes(renderer_.give_back(screen, size_));
+  publish_restore_bytes(renderer_.restore_bytes(screen, size_));
   terminal_.write(bytes);
 }
 

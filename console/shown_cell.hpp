@@ -1,0 +1,38 @@
+#pragma once
+// How a cell of the screen model looks on a terminal, and what the terminal
+// leaves in a cell it erases. Pure.
+
+#include "console/cp437.hpp"
+#include "console/pen.hpp"
+#include "console/screen.hpp"
+
+namespace sweet {
+
+// What a cell looks like on the terminal in `mode`: the blank bytes are one
+// space, and without colour only blinking remains of the attribute.
+inline Cell as_shown(Cell cell, ColourMode mode) {
+  if (shows_as_space(cell.ch)) cell.ch = 32;
+  if (mode == ColourMode::none) cell.attr = with_blinking(0, blinking(cell.attr));
+  return cell;
+}
+
+// Whether a cell, as the terminal shows it in `mode`, is content: anything
+// but a blank on the black background (without colour every blank looks
+// alike, so none is content). Trailing non-content never folds a row.
+inline bool is_content(Cell cell, ColourMode mode) {
+  const Cell shown = as_shown(cell, mode);
+  return shown.ch != 32 || background(shown.attr) != 0;
+}
+
+// The pen to erase or scroll with for blanks in `attr`. Terminals differ in
+// whether erased cells take the pen's blinking, so it is never on then.
+inline int erase_pen(Attribute attr, ColourMode mode) {
+  return with_blinking(as_shown(Cell{32, attr}, mode).attr, false);
+}
+
+// What the terminal leaves in a cell it erases or scrolls in with `pen`.
+inline Cell erased(int pen) {
+  return Cell{32, static_cast<Attribute>(pen)};
+}
+
+}  // namespace sweet

@@ -1,0 +1,173 @@
+#include "console/drawn_terminal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "console/cp437.hpp"
+#include "tests/support/vterm_screen.hpp"
+
+namespace sweet {
+namespace {
+
+using test::palette_index;
+using test::VtermScreen;
+
+// The colour a terminal cell reads as (palette_index) for text colour
+// `colour`: the terminal's sixteen colours count red, green, yellow, blue
+// where the text palette counts blue, green, cyan, red; 24-bit colours read
+// as the text palette's own numbers.
+int expected_colour(ColourMode mode, int colour) {
+  constexpr int kTerminalNumber[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  switch (mode) {
+    case ColourMode::palette16:
+      return kTerminalNumber[colour];
+    case ColourMode::truecolor:
+      return colour;
+    case ColourMode::none:
+      return -1;
+  }
+  return -3;
+}
+
+// What the record says disagrees with what a real terminal fed its bytes
+// shows: a kept cell's glyph, colours or blinking, the cursor where the
+// record knows it, the cursor's visibility. Returns what, or "".
+std::string disagreement(const DrawnTerminal& drawn, const VtermScreen& term) {
+  for (int line = 1; line <= drawn.lines(); ++line) {
+    for (int column = 1; column <= drawn.width(); ++column) {
+      const Cell kept = drawn.line(line)[column - 1];
+      const test::SeenCell seen = term.cell(line, column);
+      const char32_t glyph = shows_as_space(kept.ch) ? U' ' : cp437_code_point(kept.ch);
+      if (seen.ch != glyph ||
+          palette_index(seen.fg) != expected_colour(drawn.mode(), foreground(kept.attr)) ||
+          palette_index(seen.bg) != expected_colour(drawn.mode(), background(kept.attr)) ||
+          seen.blink != blinking(kept.attr)) {
+        return "cell " + std::to_string(line) + "," + std::to_string(column);
+      }
+    }
+  }
+  const TerminalSpot cursor = drawn.cursor();
+  if (cursor.line != 0 &&
+      (term.cursor_row() != cursor.line || term.cursor_column() != cursor.column)) {
+    return "cursor at " + std::to_string(term.cursor_row()) + "," +
+           std::to_string(term.cursor_column()) + ", kept as " + std::to_string(cursor.line) + "," +
+           std::to_string(cursor.column);
+  }
+  if (term.cursor_visible() != drawn.cursor_shown()) return "cursor visibility";
+  return "";
+}
+
+struct Setting {
+  TerminalSize size;
+  ColourMode mode;
+  bool onlcr;  // the terminal's output processing makes each LF CR LF
+};
+
+// Random operations, each checked against the terminal right after it:
+// the record and the bytes never part.
+TEST(DrawnTerminal, AgreesWithARealTerminalAfterEveryOperation) {
+  const Setting settings[] = {
+      {{25, 80}, ColourMode::palette16, false}, {{25, 80}, ColourMode::truecolor, true},
+      {{10, 40}, ColourMode::palette16, true},  {{30, 100}, ColourMode::none, false},
+      {{5, 20}, ColourMode::truecolor, false},  {{60, 79}, ColourMode::none, true},
+      {{3, 1}, ColourMode::palette16, false},
+  };
+  for (const Setting& run : settings) {
+    SCOPED_TRACE(std::to_string(run.size.rows) + "x" + std::to_string(run.size.columns) + " mode " +
+                 std::to_string(static_cast<int>(run.mode)) + (run.onlcr ? " CR LF" : ""));
+    std::mt19937 rng(static_cast<unsigned>(run.size.rows * 131 + run.size.columns));
+    const auto pick = [&rng](int lo, int hi) {
+      return std::uniform_int_distribution<int>(lo, hi)(rng);
+    };
+    // An attribute as the renderer draws it: only blinking without colour.
+    const auto attribute = [&](bool may_blink) {
+      int attr = pick(0, 255);
+      if (run.mode == ColourMode::none) attr &= 0x80;
+      if (!may_blink) attr &= 0x7F;
+      return attr;
+    };
+    VtermScreen term(run.size.rows, run.size.columns);
+    DrawnTerminal drawn(run.mode);
+    const auto send = [&](const std::string& bytes) {
+      std::string processed;
+      for (const char b : bytes)
+        processed += b == '\n' && run.onlcr ? std::string("\r\n") : std::string(1, b);
+      term.feed(processed);
+    };
+    std::string out;
+    // A region of two lines or more, or none.
+    const auto region = [&](int lines) {
+      return lines < 2 || pick(0, 3) == 0 ? 0 : pick(2, lines);
+    };
+    drawn.take_over(out, run.size, 0, 7);
+    send(out);
+    for (int op = 0; op < 3000; ++op) {
+      out.clear();
+      const int lines = drawn.lines();
+      const int what = pick(0, 99);
+      std::string name;
+      if (what < 50) {
+        name = "write";
+        const auto ch = static_cast<std::uint8_t>(pick(0, 255));
+        drawn.write(out, TerminalSpot{pick(1, lines), pick(1, drawn.width())},
+                    Cell{ch, static_cast<Attribute>(attribute(true))});
+      } else if (what < 65) {
+        name = "move";
+        drawn.move_to(out, TerminalSpot{pick(1, lines), pick(1, drawn.width())});
+      } else if (what < 75) {
+        name = "pen";
+        drawn.set_pen(out, attribute(true));
+      } else if (what < 85 && drawn.region_bottom() >= 2) {
+        name = "scroll";
+        drawn.scroll_up(out, attribute(false));
+      } else if (what < 88) {
+        name = "region";
+        drawn.set_region(out, region(lines));
+      } else if (what < 90) {
+        name = "erase all";
+        drawn.erase_all(out, attribute(false));
+      } else if (what < 92) {
+        // Another program drew in its own colours meanwhile (a suspend).
+        name = "take over again";
+        term.feed("\x1b[0;33;45;5m\x1b[5;5H");
+        drawn.take_over(out, run.size, region(lines), attribute(false));
+      } else if (what < 95) {
+        name = "show";
+        drawn.show_cursor(out);
+      } else {
+        name = "hide";
+        drawn.hide_cursor(out);
+      }
+      send(out);
+      ASSERT_EQ(disagreement(drawn, term), "") << "after " << name << " (operation " << op << ")";
+    }
+  }
+}
+
+TEST(DrawnTerminal, KeepsOnlyTheLinesAndColumnsTheGridCanReach) {
+  struct Case {
+    TerminalSize size;
+    int width, lines;
+  };
+  const Case cases[] = {
+      {{25, 80}, 80, 25},
+      {{30, 132}, 80, 25},
+      {{200, 40}, 40, 50},
+      {{10, 1}, 1, 10},
+  };
+  for (const Case& c : cases) {
+    DrawnTerminal drawn(ColourMode::palette16);
+    std::string out;
+    drawn.take_over(out, c.size, 0, 7);
+    EXPECT_EQ(drawn.width(), c.width);
+    EXPECT_EQ(drawn.lines(), c.lines);
+    EXPECT_TRUE(drawn.known());
+    drawn.forget();
+    EXPECT_FALSE(drawn.known());
+  }
+}
+
+}  // namespace
+}  // namespace sweet
