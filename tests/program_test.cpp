@@ -487,6 +487,29 @@ TEST(Program, ResizeRepaints) {
   EXPECT_TRUE(shows(p, g));
 }
 
+// A band kept from a small terminal does not outlive it: grown back to
+// 80x24 the terminal shows rows 1-24, title on top, not rows 2-25.
+TEST(Program, GrowingBackToFullSizeShowsTheGridFromTheTop) {
+  PtyOptions o;
+  o.rows = 24;
+  PtyProgram p(program(), o);
+  ASSERT_TRUE(taken_over(p));
+  p.type(typed_cycles(4));
+  const ExpectedGrid g = after_cycles(4);
+  ASSERT_EQ(g.cursor_row(), 23);
+  ASSERT_TRUE(shows(p, g));
+
+  p.screen().feed("\x1b[0m\x1b[H\x1b[2J");
+  p.resize(20, 50);
+  ASSERT_TRUE(p.wait_until([&](const VtermScreen& s) {
+    return matching_band(s, g, ColourCheck::palette16) > 1;
+  })) << p.failure_message();
+
+  p.screen().feed("\x1b[0m\x1b[H\x1b[2J");
+  p.resize(24, 80);
+  EXPECT_TRUE(shows(p, g));
+}
+
 // On a terminal narrower than the grid each row of it continues on the next
 // terminal line for as far as its content, or the cursor, reaches.
 struct FoldedRow {
