@@ -19,6 +19,9 @@ void DrawnTerminal::take_over(std::string& out, TerminalSize size, int region_bo
   lines_ = std::min(size.rows, FoldLayout::most_lines(width_));
   out += vt::kAutowrapOff;
   out += vt::kCursorHide;
+  // A cursor in the terminal's default foreground is black on the black
+  // screen of a light theme.
+  if (mode_ != ColourMode::none) out += vt::kCursorColourGrey;
   cursor_shown_ = false;
   set_region(out, region_bottom);
   pen_ = -1;

@@ -44,8 +44,9 @@ class DrawnTerminal {
   // The terminal's content and modes are no longer known (resize, resume).
   void forget() { known_ = false; }
   // Takes over a terminal of `size` (at least 1x1) whose content and modes
-  // are not known: autowrap off, cursor hidden, the scroll region set as by
-  // set_region(), everything erased in `pen`.
+  // are not known: autowrap off, cursor hidden and in light grey (unless
+  // without colour), the scroll region set as by set_region(), everything
+  // erased in `pen`.
   void take_over(std::string& out, TerminalSize size, int region_bottom, int pen);
   // Sets the scroll region to lines 1 to `bottom` (at most lines()), so
   // that the lines it scrolls are all kept; 0 sends nothing and

@@ -11,6 +11,7 @@
 
 #include "console/cp437.hpp"
 #include "console/line_entry.hpp"
+#include "console/vt_sequences.hpp"
 #include "tests/support/vterm_screen.hpp"
 
 namespace sweet {
@@ -23,13 +24,22 @@ constexpr int W = Screen::width;
 constexpr int H = Screen::height;
 
 // Checks that `bytes` holds nothing but the renderer's own sequences (CSI
-// with a known final byte; LF, CR and BS for moving and scrolling),
+// with a known final byte; the cursor's colour set and reset; LF, CR and BS
+// for moving and scrolling),
 // printable ASCII and complete UTF-8 sequences of printable characters.
 // Returns what is wrong, or "".
 std::string stray_control(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (b == 0x1B) {
+      const std::string_view rest = bytes.substr(i);
+      bool command = false;
+      for (const std::string_view own : {vt::kCursorColourGrey, vt::kCursorColourReset}) {
+        if (rest.substr(0, own.size()) != own) continue;
+        i += own.size();
+        command = true;
+      }
+      if (command) continue;
       if (i + 1 >= bytes.size() || bytes[i + 1] != '[')
         return "ESC without [ at " + std::to_string(i);
       std::size_t j = i + 2;
@@ -339,8 +349,14 @@ TEST(Renderer, ProgramBytesNeverSteerTheTerminal) {
   // None of the name's control bytes reaches the terminal (CR, LF and BS
   // may, as the renderer's own moves; the glyphs above show they were not
   // the name's).
+  std::string sent = bytes;
+  for (const std::string_view own : {vt::kCursorColourGrey, vt::kCursorColourReset}) {
+    for (std::size_t at = sent.find(own); at != std::string::npos; at = sent.find(own)) {
+      sent.erase(at, own.size());
+    }
+  }
   for (const std::string_view raw : {"\a", "\t", "\x7f", "\x0e", "\x1b]", "\033c"}) {
-    EXPECT_EQ(bytes.find(raw), std::string::npos) << int{raw[0]};
+    EXPECT_EQ(sent.find(raw), std::string::npos) << int{raw[0]};
   }
 }
 
