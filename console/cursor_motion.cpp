@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/cp437.hpp"
+#include "console/shown_cell.hpp"
 #include "console/vt_sequences.hpp"
 
 namespace sweet {
@@ -41,13 +42,14 @@ int absolute_cost(TerminalSpot to) {
 }
 
 // Writing the cells from column `from` up to `to` again, or kImpossible
-// when one of them is not known or not in the pen; stops counting past `cap`.
+// when one of them is not known, not in the pen or a blank in the default
+// colours (which no pen draws); stops counting past `cap`.
 int rewrite_cost(int from, int to, const MoveContext& context, int cap) {
   if (context.pen < 0 || to - 1 > context.row_length) return kImpossible;
   int cost = 0;
   for (int c = from; c < to && cost <= cap; ++c) {
     const Cell cell = context.row[c - 1];
-    if (cell.attr != context.pen) return kImpossible;
+    if (cell.attr != context.pen || cell == kDefaultColours) return kImpossible;
     cost += static_cast<int>(cp437_glyph_utf8(cell.ch).size());
   }
   return cost <= cap ? cost : kImpossible;

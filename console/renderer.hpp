@@ -11,13 +11,16 @@
 #include "console/fold_layout.hpp"
 #include "console/pen.hpp"
 #include "console/screen.hpp"
+#include "console/terminal_kind.hpp"
 #include "console/terminal_size.hpp"
 
 namespace sweet {
 
 class Renderer {
  public:
-  explicit Renderer(ColourMode mode) : terminal_(mode) {}
+  explicit Renderer(TerminalKind kind) : terminal_(kind) {}
+  // A terminal whose erases take the pen's background.
+  explicit Renderer(ColourMode mode) : Renderer(TerminalKind{mode, true}) {}
 
   // Bytes that bring the terminal up to date with `screen`; one write's worth.
   std::string update(const Screen& screen, TerminalSize size);

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "console/shown_cell.hpp"
+
 namespace sweet {
 namespace {
 
@@ -64,6 +66,19 @@ TEST(CursorMotion, TakesTheCheapestMove) {
     EXPECT_EQ(sent, c.sent);
     const auto line_feeds = static_cast<int>(std::count(c.sent.begin(), c.sent.end(), '\n'));
     EXPECT_EQ(move_cost(c.from, c.to, context), static_cast<int>(c.sent.size()) + line_feeds);
+  }
+}
+
+// Blanks an erase left in the terminal's default colours: no pen draws them,
+// so writing them again to move right would paint them.
+TEST(CursorMotion, NoRewritingOverTheDefaultColours) {
+  std::array<Cell, 80> row{};
+  row.fill(kDefaultColours);
+  for (const int pen : {0, 7}) {
+    const MoveContext context{24, row.data(), 80, pen};
+    std::string sent;
+    append_move(sent, TerminalSpot{3, 1}, TerminalSpot{3, 3}, context);
+    EXPECT_EQ(sent, "\x1b[3G") << pen;
   }
 }
 

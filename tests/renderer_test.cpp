@@ -13,6 +13,7 @@
 #include "console/line_entry.hpp"
 #include "console/vt_sequences.hpp"
 #include "tests/support/vterm_screen.hpp"
+#include "tests/support/without_background_erase.hpp"
 
 namespace sweet {
 namespace {
@@ -77,23 +78,21 @@ std::string stray_control(std::string_view bytes) {
 
 // A screen model, the renderer and an emulated terminal fed with its bytes.
 struct Rig {
-  explicit Rig(ColourMode mode, TerminalSize size = {25, 80})
-      : renderer(mode), mode(mode), size(size), term(size.rows, size.columns) {
-  }
+  explicit Rig(ColourMode mode, TerminalSize size = {25, 80}, bool erase_takes_background = true)
+      : renderer(TerminalKind{mode, erase_takes_background}),
+        mode(mode),
+        size(size),
+        term(size.rows, size.columns),
+        erase_takes_background(erase_takes_background) {}
 
   std::string flush() {
     std::string bytes = renderer.update(screen, size);
     const std::string stray = stray_control(bytes);
     EXPECT_EQ(stray, "");
-    if (onlcr) {
-      // The terminal's output processing as users often have it: every LF
-      // goes out as CR LF.
-      std::string processed;
-      for (const char b : bytes) processed += b == '\n' ? std::string("\r\n") : std::string(1, b);
-      term.feed(processed);
-    } else {
-      term.feed(bytes);
-    }
+    // Without colour the renderer takes every erase as the terminal's
+    // default colours, with or without background-colour erase.
+    const bool emulate = !erase_takes_background && mode != ColourMode::none;
+    term.feed(emulate ? without_background_erase(bytes) : bytes);
     return bytes;
   }
 
@@ -108,7 +107,8 @@ struct Rig {
   ColourMode mode;
   TerminalSize size;
   VtermScreen term;
-  bool onlcr = false;
+  bool erase_takes_background;
+  test::WithoutBackgroundErase without_background_erase;
 };
 
 // The colour a terminal cell should read as (palette_index) for text colour
@@ -192,6 +192,14 @@ std::vector<ViewLine> folded_view(const Rig& rig) {
         if (seen.ch != U' ') {
           return ::testing::AssertionFailure() << "drawn outside the grid at " << t << "," << c;
         }
+        // Without background-colour erase the blanks beside and below the
+        // grid in the lines it can reach are painted, as erases paint them
+        // elsewhere.
+        if (!rig.erase_takes_background && rig.mode != ColourMode::none && c <= width &&
+            t <= FoldLayout::most_lines(width) && palette_index(seen.bg) == -1) {
+          return ::testing::AssertionFailure()
+                 << "default colours beside the grid at " << t << "," << c;
+        }
         continue;
       }
       const int row = view[line].row;
@@ -251,12 +259,11 @@ TEST_P(RendererAgainstTerminal, RandomOperationsShowExactlyTheModel) {
   const int sizes = static_cast<int>(std::size(kSizes));
   for (int run = 0; run < 2 * sizes; ++run) {
     const TerminalSize size = kSizes[run / 2];
-    const bool onlcr = run % 2 == 1;
+    const bool erase_takes_background = run % 2 == 0;
     SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns) +
-                 (onlcr ? ", LF as CR LF" : ""));
+                 (erase_takes_background ? "" : ", no background-colour erase"));
     std::mt19937 rng(static_cast<unsigned>(run) * 7919 + static_cast<unsigned>(GetParam()));
-    Rig rig(GetParam(), size);
-    rig.onlcr = onlcr;
+    Rig rig(GetParam(), size, erase_takes_background);
     rig.screen.clear_screen();
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     int flushes = 0;

@@ -29,7 +29,8 @@ TEST(TerminalKind, FromTheEnvironment) {
       {nullptr, nullptr, nullptr, kTmux, {ColourMode::palette16, true}},
   };
   for (const Case& c : cases) {
-    const TerminalKind kind = terminal_kind_from_environment(c.colorterm, c.no_color, c.sty, c.tmux);
+    const TerminalKind kind =
+        terminal_kind_from_environment(c.colorterm, c.no_color, c.sty, c.tmux);
     EXPECT_EQ(kind, c.expected) << (c.colorterm ? c.colorterm : "-") << " "
                                 << (c.no_color ? c.no_color : "-") << " " << (c.sty ? "STY" : "-")
                                 << " " << (c.tmux ? "TMUX" : "-");
