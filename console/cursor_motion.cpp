@@ -100,9 +100,7 @@ Plan cheapest(TerminalSpot from, TerminalSpot to, const MoveContext& context) {
   } else if (context.region_bottom > 0 &&
              (from.line > context.region_bottom || to.line <= context.region_bottom)) {
     consider(counted(to.line - from.line), Vertical::down, from.column);
-    // Where output processing turns each line feed into CR LF, the column
-    // becomes 1 and each costs two bytes on the way to the terminal.
-    consider(2 * (to.line - from.line), Vertical::line_feeds, from.column == 1 ? 1 : 0);
+    consider(to.line - from.line, Vertical::line_feeds, from.column);
   }
   consider(counted(to.line), Vertical::to_row, from.column);
   return best;
@@ -134,8 +132,13 @@ void append_move(std::string& out, TerminalSpot from, TerminalSpot to, const Mov
       vt::append_counted(out, to.line - from.line, 'B');
       break;
     case Vertical::line_feeds:
+      // The return first: a line end reaches the terminal as CR LF.
+      if (plan.horizontal == Horizontal::carriage_return) {
+        out += '\r';
+        out.append(static_cast<std::size_t>(to.line - from.line), '\n');
+        return;
+      }
       out.append(static_cast<std::size_t>(to.line - from.line), '\n');
-      if (column != 1) column = 0;
       break;
     case Vertical::to_row:
       vt::append_counted(out, to.line, 'd');

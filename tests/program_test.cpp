@@ -318,6 +318,27 @@ TEST(Program, ManyCyclesScrollTheWindowAndLeaveRow25Blank) {
   }
 }
 
+// A line end reaches the terminal as CR LF and nothing more, whatever output
+// processing the user had: never LF CR, nor CR LF CR where the terminal's
+// own output processing added a CR to a line feed.
+TEST(Program, EachEnterReachesTheTerminalAsCarriageReturnLineFeed) {
+  for (const OutputCase& output : kOutputCases) {
+    SCOPED_TRACE(output.name);
+    PtyProgram p(program(), with_output({}, output.onlcr));
+    ASSERT_TRUE(taken_over(p));
+    const std::string first = first_name(0) + "\r";
+    p.type(first);
+    ASSERT_TRUE(p.wait_until([](const VtermScreen& s) {
+      return s.row_text(4, 8) == "Name 2: " && s.cursor_row() == 4 && s.cursor_column() == 9;
+    })) << p.failure_message();
+    EXPECT_NE(p.screen().log().find(first + "\n"), std::string::npos);
+    // Then on to the bottom of the window, where each line end scrolls it.
+    p.type(typed_cycles(10).substr(first.size()));
+    ASSERT_TRUE(shows(p, after_cycles(10)));
+    EXPECT_EQ(p.screen().log().find("\n\r"), std::string::npos);
+  }
+}
+
 // Keys typed before the program has even started are taken in order.
 TEST(Program, WholeRunTypedAheadBeforeTheFirstPrompt) {
   PtyOptions o;
