@@ -36,8 +36,9 @@ inline int erase_pen(Attribute attr, ColourMode mode) {
 // unequal to every cell and paints over it.
 inline constexpr Cell kDefaultColours{0, 0};
 
-// What the terminal leaves in a cell it erases or scrolls in with `pen`.
-// Without colour every blank looks like the default colours alike.
+// What the terminal leaves in a cell it erases or scrolls in with `pen`:
+// a blank in the pen's colours where erases take the pen's background,
+// otherwise one in its default colours.
 inline Cell erased(int pen, bool erase_takes_background) {
   return erase_takes_background ? Cell{32, static_cast<Attribute>(pen)} : kDefaultColours;
 }
