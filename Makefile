@@ -9,10 +9,12 @@ comma := ,
 CXX_NEED := command:$(if $(filter default,$(origin CXX)),c++$(comma)g++$(comma)clang++,$(firstword $(CXX))):g++
 BUILD_NEEDS := command:cmake:cmake command:ninja:ninja-build
 TEST_NEEDS := $(BUILD_NEEDS) command:pkg-config:pkg-config module:gtest:libgtest-dev \
-  module:gmock:libgmock-dev module:vterm:libvterm-dev module:benchmark:libbenchmark-dev
+  module:gmock:libgmock-dev module:vterm:libvterm-dev module:benchmark:libbenchmark-dev \
+  command:screen:screen
 CLANG_NEED := command:clang++-14:clang-14
 CLANG_RUNTIME_NEED := file:/usr/lib/llvm-14/lib/clang/*/lib/*/libclang_rt.fuzzer*.a:libclang-rt-14-dev
 LIBCXX_NEEDS := $(BUILD_NEEDS) $(CLANG_NEED) command:pkg-config:pkg-config module:vterm:libvterm-dev \
+  command:screen:screen \
   file:/usr/lib/llvm-14/include/c++/v1/vector:libc++-14-dev \
   file:/usr/lib/llvm-14/lib/libc++abi.*:libc++abi-14-dev \
   file:/usr/src/googletest/CMakeLists.txt:googletest

@@ -26,7 +26,8 @@ inline bool needs_synchronizing(bool erased_or_redrew_all, int lines_drawn) {
 }
 
 // Draws what differs on each line the terminal keeps, as `layout` places
-// the screen's rows; cells beside or below the grid only have to be blank.
+// the screen's rows; cells beside or below the grid only have to be blank,
+// but not in the default colours an erase may leave (kDefaultColours).
 // Returns how many lines it drew on.
 int draw_band(std::string& out, DrawnTerminal& terminal, const Screen& screen,
               const FoldLayout& layout);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/cp437.hpp"
+#include "console/shown_cell.hpp"
 #include "console/vt_sequences.hpp"
 
 namespace sweet {
@@ -41,13 +42,14 @@ int absolute_cost(TerminalSpot to) {
 }
 
 // Writing the cells from column `from` up to `to` again, or kImpossible
-// when one of them is not known or not in the pen; stops counting past `cap`.
+// when one of them is not known, not in the pen or a blank in the default
+// colours (which no pen draws); stops counting past `cap`.
 int rewrite_cost(int from, int to, const MoveContext& context, int cap) {
   if (context.pen < 0 || to - 1 > context.row_length) return kImpossible;
   int cost = 0;
   for (int c = from; c < to && cost <= cap; ++c) {
     const Cell cell = context.row[c - 1];
-    if (cell.attr != context.pen) return kImpossible;
+    if (cell.attr != context.pen || cell == kDefaultColours) return kImpossible;
     cost += static_cast<int>(cp437_glyph_utf8(cell.ch).size());
   }
   return cost <= cap ? cost : kImpossible;
@@ -98,9 +100,7 @@ Plan cheapest(TerminalSpot from, TerminalSpot to, const MoveContext& context) {
   } else if (context.region_bottom > 0 &&
              (from.line > context.region_bottom || to.line <= context.region_bottom)) {
     consider(counted(to.line - from.line), Vertical::down, from.column);
-    // Where output processing turns each line feed into CR LF, the column
-    // becomes 1 and each costs two bytes on the way to the terminal.
-    consider(2 * (to.line - from.line), Vertical::line_feeds, from.column == 1 ? 1 : 0);
+    consider(to.line - from.line, Vertical::line_feeds, from.column);
   }
   consider(counted(to.line), Vertical::to_row, from.column);
   return best;
@@ -132,8 +132,13 @@ void append_move(std::string& out, TerminalSpot from, TerminalSpot to, const Mov
       vt::append_counted(out, to.line - from.line, 'B');
       break;
     case Vertical::line_feeds:
+      // The return first: a line end reaches the terminal as CR LF.
+      if (plan.horizontal == Horizontal::carriage_return) {
+        out += '\r';
+        out.append(static_cast<std::size_t>(to.line - from.line), '\n');
+        return;
+      }
       out.append(static_cast<std::size_t>(to.line - from.line), '\n');
-      if (column != 1) column = 0;
       break;
     case Vertical::to_row:
       vt::append_counted(out, to.line, 'd');

@@ -18,10 +18,8 @@ namespace sweet {
 struct MoveContext {
   // The scroll region's last line, 0 when not known. A line feed there
   // scrolls and CUD stops there, so neither is used to pass it; unknown,
-  // neither moves down at all. The terminal's output processing is left as
-  // the user has it, so a line feed may also return the carriage (and then
-  // reaches the terminal as two bytes): it is used only where the column is
-  // 1 or is set afterwards, and counted as two bytes.
+  // neither moves down at all. The terminal's output processing is off
+  // while the program runs, so a line feed only moves down, in its column.
   int region_bottom = 0;
   // What the target line shows from column 1 on (`row_length` cells), and
   // the attribute the terminal draws with (-1: not known): cells already in
@@ -32,8 +30,7 @@ struct MoveContext {
 };
 
 // The cost in bytes of the cheapest move from `from` (either part 0 when not
-// known) to `to` (known), a
-// line feed counted as two.
+// known) to `to` (known).
 int move_cost(TerminalSpot from, TerminalSpot to, const MoveContext& context);
 // Appends that move to `out`.
 void append_move(std::string& out, TerminalSpot from, TerminalSpot to, const MoveContext& context);

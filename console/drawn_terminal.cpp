@@ -19,6 +19,9 @@ void DrawnTerminal::take_over(std::string& out, TerminalSize size, int region_bo
   lines_ = std::min(size.rows, FoldLayout::most_lines(width_));
   out += vt::kAutowrapOff;
   out += vt::kCursorHide;
+  // A cursor in the terminal's default foreground is black on the black
+  // screen of a light theme.
+  if (mode_ != ColourMode::none) out += vt::kCursorColourGrey;
   cursor_shown_ = false;
   set_region(out, region_bottom);
   pen_ = -1;
@@ -40,7 +43,7 @@ void DrawnTerminal::set_pen(std::string& out, int pen) {
 void DrawnTerminal::erase_all(std::string& out, int pen) {
   set_pen(out, pen);
   out += vt::kEraseAll;
-  std::fill_n(cells_.begin(), lines_ * width_, erased(pen));
+  std::fill_n(cells_.begin(), lines_ * width_, erased(pen, erase_takes_background_));
 }
 
 void DrawnTerminal::move_to(std::string& out, TerminalSpot to) {
@@ -55,7 +58,7 @@ void DrawnTerminal::scroll_up(std::string& out, int pen) {
   set_pen(out, pen);
   out += '\n';
   std::move(cells_of(2), cells_of(bottom + 1), cells_of(1));
-  std::fill_n(cells_of(bottom), width_, erased(pen));
+  std::fill_n(cells_of(bottom), width_, erased(pen, erase_takes_background_));
   cursor_ = TerminalSpot{bottom, 1};
 }
 

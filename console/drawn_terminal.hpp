@@ -11,6 +11,7 @@
 #include "console/cursor_motion.hpp"
 #include "console/pen.hpp"
 #include "console/screen.hpp"
+#include "console/terminal_kind.hpp"
 #include "console/terminal_size.hpp"
 #include "console/terminal_spot.hpp"
 
@@ -18,7 +19,13 @@ namespace sweet {
 
 class DrawnTerminal {
  public:
-  explicit DrawnTerminal(ColourMode mode) : mode_(mode) {}
+  // Without colour a blank in the default colours looks like any other, so
+  // erases count as taking the pen's background then.
+  explicit DrawnTerminal(TerminalKind kind)
+      : mode_(kind.colours),
+        erase_takes_background_(kind.erase_takes_background || kind.colours == ColourMode::none) {}
+  // A terminal whose erases take the pen's background.
+  explicit DrawnTerminal(ColourMode mode) : DrawnTerminal(TerminalKind{mode, true}) {}
 
   ColourMode mode() const { return mode_; }
   // Whether the record holds: false before take_over() and after forget().
@@ -44,8 +51,9 @@ class DrawnTerminal {
   // The terminal's content and modes are no longer known (resize, resume).
   void forget() { known_ = false; }
   // Takes over a terminal of `size` (at least 1x1) whose content and modes
-  // are not known: autowrap off, cursor hidden, the scroll region set as by
-  // set_region(), everything erased in `pen`.
+  // are not known: autowrap off, cursor hidden and in light grey (unless
+  // without colour), the scroll region set as by set_region(), everything
+  // erased in `pen`.
   void take_over(std::string& out, TerminalSize size, int region_bottom, int pen);
   // Sets the scroll region to lines 1 to `bottom` (at most lines()), so
   // that the lines it scrolls are all kept; 0 sends nothing and
@@ -75,6 +83,9 @@ class DrawnTerminal {
   Cell* cells_of(int line) { return cells_.data() + (line - 1) * width_; }
 
   ColourMode mode_;
+  // Whether an erase leaves blanks in the pen's background; otherwise in the
+  // terminal's default colours (kDefaultColours), which drawing paints over.
+  bool erase_takes_background_;
   bool known_ = false;
   TerminalSize size_{0, 0};
   int width_ = Screen::width;

@@ -64,7 +64,9 @@ class FoldLayout {
 
 // The layout for a terminal of `size` (at least 1x1). The cursor at (row,
 // column) counts as content of its row, shown or hidden, so showing or hiding
-// it never moves rows. The band keeps `previous_top` as its first line while
+// it never moves rows. A terminal of 80x24 or more shows the grid from row 1
+// whatever `previous_top` (row 25 is blank in this program) unless the cursor
+// is on row 25. Otherwise the band keeps `previous_top` as its first line while
 // that still shows the cursor's line: it moves only for the cursor, and when
 // it has to, it starts on a screen row's first line where one fits. It can
 // then end below the grid when rows above the cursor unfolded; only a `fresh`

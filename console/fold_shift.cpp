@@ -50,17 +50,8 @@ int shift_of_content(const FoldLayout& before, const FoldLayout& now, int scroll
   return 0;
 }
 
-// The bytes of the rest of an update that makes `shift` first: a line feed
-// counted as two, then, between plans that cost the same so, as one.
-struct Price {
-  std::size_t counted = 0;
-  std::size_t written = 0;
-  bool operator<(const Price& other) const {
-    return counted != other.counted ? counted < other.counted : written < other.written;
-  }
-};
-
-Price price(const Screen& screen, const FoldLayout& now, DrawnTerminal terminal, FoldShift shift) {
+// The bytes of the rest of an update that makes `shift` first.
+std::size_t price(const Screen& screen, const FoldLayout& now, DrawnTerminal terminal, FoldShift shift) {
   std::string bytes;
   apply_fold_shift(bytes, terminal, screen, now, shift);
   if (needs_synchronizing(false, draw_band(bytes, terminal, screen, now))) {
@@ -68,8 +59,7 @@ Price price(const Screen& screen, const FoldLayout& now, DrawnTerminal terminal,
     bytes += vt::kSyncEnd;
   }
   place_cursor(bytes, terminal, screen, now);
-  const auto line_feeds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-  return Price{bytes.size() + line_feeds, bytes.size()};
+  return bytes.size();
 }
 
 }  // namespace
@@ -80,13 +70,13 @@ FoldShift plan_fold_shift(const Screen& screen, const FoldLayout& before, const 
   const int shift = shift_of_content(before, now, static_cast<int>(scrolled), terminal.lines());
   if (shift < 1) return {};
   FoldShift best;
-  Price best_price = price(screen, now, terminal, best);
+  std::size_t best_price = price(screen, now, terminal, best);
   const int ends_now = now.window_lines();
   const int ended = before.window_lines();
   for (const int candidate : {ends_now, ended}) {
     if (candidate < 2 || candidate <= shift) continue;
     const FoldShift plan{candidate, shift};
-    const Price cost = price(screen, now, terminal, plan);
+    const std::size_t cost = price(screen, now, terminal, plan);
     if (cost < best_price) {
       best_price = cost;
       best = plan;

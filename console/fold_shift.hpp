@@ -28,10 +28,9 @@ struct FoldShift {
 // the band ends now, or where it ended. Each plan is priced by the exact
 // bytes of the rest of the update: the region, the move to its last line,
 // the pens, the line feeds, the redrawing of what still differs, the cursor
-// and the synchronized output around it; a line feed counts as two, as in
-// cursor moves, and as one between plans that cost the same that way. A
-// scroll is planned only when strictly cheaper than none, the region ending
-// where it ends now when both cost the same.
+// and the synchronized output around it. A scroll is planned only when
+// strictly cheaper than none, the region ending where it ends now when both
+// cost the same.
 FoldShift plan_fold_shift(const Screen& screen, const FoldLayout& before, const FoldLayout& now,
                           std::uint64_t scrolled, const DrawnTerminal& terminal);
 

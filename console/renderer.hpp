@@ -11,13 +11,16 @@
 #include "console/fold_layout.hpp"
 #include "console/pen.hpp"
 #include "console/screen.hpp"
+#include "console/terminal_kind.hpp"
 #include "console/terminal_size.hpp"
 
 namespace sweet {
 
 class Renderer {
  public:
-  explicit Renderer(ColourMode mode) : terminal_(mode) {}
+  explicit Renderer(TerminalKind kind) : terminal_(kind) {}
+  // A terminal whose erases take the pen's background.
+  explicit Renderer(ColourMode mode) : Renderer(TerminalKind{mode, true}) {}
 
   // Bytes that bring the terminal up to date with `screen`; one write's worth.
   std::string update(const Screen& screen, TerminalSize size);
@@ -26,6 +29,7 @@ class Renderer {
   // off, cursor hidden).
   void invalidate();
   // The bytes that undo the take-over after the last update: colours reset,
+  // the cursor's colour the terminal's own again (unless without colour),
   // scroll region reset, autowrap on, cursor visible right after the
   // program's last output (on a new line below when a deferred scroll is
   // outstanding). Precomputed so a signal handler can write them.

@@ -30,9 +30,17 @@ inline int erase_pen(Attribute attr, ColourMode mode) {
   return with_blinking(as_shown(Cell{32, attr}, mode).attr, false);
 }
 
-// What the terminal leaves in a cell it erases or scrolls in with `pen`.
-inline Cell erased(int pen) {
-  return Cell{32, static_cast<Attribute>(pen)};
+// A blank in the terminal's own default colours, as an erase leaves it on a
+// terminal without background-colour erase. No cell of the screen model
+// shows like it (the blank bytes show as a space), so drawing compares it
+// unequal to every cell and paints over it.
+inline constexpr Cell kDefaultColours{0, 0};
+
+// What the terminal leaves in a cell it erases or scrolls in with `pen`:
+// a blank in the pen's colours where erases take the pen's background,
+// otherwise one in its default colours.
+inline Cell erased(int pen, bool erase_takes_background) {
+  return erase_takes_background ? Cell{32, static_cast<Attribute>(pen)} : kDefaultColours;
 }
 
 }  // namespace sweet

@@ -25,6 +25,10 @@ inline constexpr std::string_view kEraseAll = "\x1b[2J";
 inline constexpr std::string_view kSgrReset = "\x1b[0m";
 // The scroll region back to the whole terminal.
 inline constexpr std::string_view kRegionReset = "\x1b[r";
+// The cursor's colour: light grey (OSC 12), and back to the terminal's own
+// (OSC 112). Terminals that do not know them ignore them.
+inline constexpr std::string_view kCursorColourGrey = "\x1b]12;rgb:aa/aa/aa\x1b\\";
+inline constexpr std::string_view kCursorColourReset = "\x1b]112\x1b\\";
 
 // SGR parameters.
 namespace sgr {

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "console/shown_cell.hpp"
+
 namespace sweet {
 namespace {
 
@@ -45,9 +47,14 @@ TEST(CursorMotion, TakesTheCheapestMove) {
       {"no rewriting in an unknown pen", {3, 11}, {3, 13}, 24, -1, "\x1b[2C"},
       {"back to the start and rewrite", {3, 60}, {3, 3}, 24, 7, "\rbc"},
       {"next line's start", {3, 1}, {4, 1}, 24, 7, "\n"},
-      {"next line's start from mid-row", {3, 30}, {4, 1}, 24, 7, "\n\r"},
-      {"two lines down: line feeds cost two bytes each", {3, 1}, {5, 1}, 24, 7, "\x1b[5H"},
-      {"down keeping the column", {3, 30}, {4, 30}, 24, 7, "\x1b[B"},
+      // A line end: the return first, as CR LF.
+      {"next line's start from mid-row", {3, 30}, {4, 1}, 24, 7, "\r\n"},
+      {"two lines down", {3, 1}, {5, 1}, 24, 7, "\n\n"},
+      {"two lines down from mid-row", {3, 30}, {5, 1}, 24, 7, "\r\n\n"},
+      {"down keeping the column", {3, 30}, {4, 30}, 24, 7, "\n"},
+      {"down and back", {3, 30}, {4, 28}, 24, 7, "\n\b\b"},
+      {"down and rewrite", {3, 1}, {4, 3}, 24, 7, "\nbc"},
+      {"many lines down: CUD", {3, 30}, {10, 30}, 24, 7, "\x1b[7B"},
       {"up", {10, 30}, {7, 30}, 24, 7, "\x1b[3A"},
       {"up and back", {10, 30}, {9, 29}, 24, 7, "\x1b[A\b"},
       {"far up to a short row", {60, 40}, {2, 40}, 24, 7, "\x1b[2d"},
@@ -62,8 +69,20 @@ TEST(CursorMotion, TakesTheCheapestMove) {
     std::string sent;
     append_move(sent, c.from, c.to, context);
     EXPECT_EQ(sent, c.sent);
-    const auto line_feeds = static_cast<int>(std::count(c.sent.begin(), c.sent.end(), '\n'));
-    EXPECT_EQ(move_cost(c.from, c.to, context), static_cast<int>(c.sent.size()) + line_feeds);
+    EXPECT_EQ(move_cost(c.from, c.to, context), static_cast<int>(c.sent.size()));
+  }
+}
+
+// Blanks an erase left in the terminal's default colours: no pen draws them,
+// so writing them again to move right would paint them.
+TEST(CursorMotion, NoRewritingOverTheDefaultColours) {
+  std::array<Cell, 80> row{};
+  row.fill(kDefaultColours);
+  for (const int pen : {0, 7}) {
+    const MoveContext context{24, row.data(), 80, pen};
+    std::string sent;
+    append_move(sent, TerminalSpot{3, 1}, TerminalSpot{3, 3}, context);
+    EXPECT_EQ(sent, "\x1b[3G") << pen;
   }
 }
 

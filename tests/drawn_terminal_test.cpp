@@ -6,7 +6,9 @@
 #include <string>
 
 #include "console/cp437.hpp"
+#include "console/shown_cell.hpp"
 #include "tests/support/vterm_screen.hpp"
+#include "tests/support/without_background_erase.hpp"
 
 namespace sweet {
 namespace {
@@ -39,6 +41,14 @@ std::string disagreement(const DrawnTerminal& drawn, const VtermScreen& term) {
     for (int column = 1; column <= drawn.width(); ++column) {
       const Cell kept = drawn.line(line)[column - 1];
       const test::SeenCell seen = term.cell(line, column);
+      if (kept == kDefaultColours) {
+        if (seen.ch != U' ' || palette_index(seen.fg) != -1 || palette_index(seen.bg) != -1 ||
+            seen.blink) {
+          return "cell " + std::to_string(line) + "," + std::to_string(column) +
+                 " not in the default colours";
+        }
+        continue;
+      }
       const char32_t glyph = shows_as_space(kept.ch) ? U' ' : cp437_code_point(kept.ch);
       if (seen.ch != glyph ||
           palette_index(seen.fg) != expected_colour(drawn.mode(), foreground(kept.attr)) ||
@@ -62,21 +72,22 @@ std::string disagreement(const DrawnTerminal& drawn, const VtermScreen& term) {
 struct Setting {
   TerminalSize size;
   ColourMode mode;
-  bool onlcr;  // the terminal's output processing makes each LF CR LF
+  bool erase_takes_background;
 };
 
 // Random operations, each checked against the terminal right after it:
 // the record and the bytes never part.
 TEST(DrawnTerminal, AgreesWithARealTerminalAfterEveryOperation) {
   const Setting settings[] = {
-      {{25, 80}, ColourMode::palette16, false}, {{25, 80}, ColourMode::truecolor, true},
-      {{10, 40}, ColourMode::palette16, true},  {{30, 100}, ColourMode::none, false},
-      {{5, 20}, ColourMode::truecolor, false},  {{60, 79}, ColourMode::none, true},
-      {{3, 1}, ColourMode::palette16, false},
+      {{25, 80}, ColourMode::palette16, true},  {{25, 80}, ColourMode::truecolor, false},
+      {{10, 40}, ColourMode::palette16, false}, {{30, 100}, ColourMode::none, true},
+      {{5, 20}, ColourMode::truecolor, true},   {{60, 79}, ColourMode::none, false},
+      {{3, 1}, ColourMode::palette16, true},
   };
   for (const Setting& run : settings) {
     SCOPED_TRACE(std::to_string(run.size.rows) + "x" + std::to_string(run.size.columns) + " mode " +
-                 std::to_string(static_cast<int>(run.mode)) + (run.onlcr ? " CR LF" : ""));
+                 std::to_string(static_cast<int>(run.mode)) +
+                 (run.erase_takes_background ? "" : ", no background-colour erase"));
     std::mt19937 rng(static_cast<unsigned>(run.size.rows * 131 + run.size.columns));
     const auto pick = [&rng](int lo, int hi) {
       return std::uniform_int_distribution<int>(lo, hi)(rng);
@@ -89,12 +100,12 @@ TEST(DrawnTerminal, AgreesWithARealTerminalAfterEveryOperation) {
       return attr;
     };
     VtermScreen term(run.size.rows, run.size.columns);
-    DrawnTerminal drawn(run.mode);
+    DrawnTerminal drawn(TerminalKind{run.mode, run.erase_takes_background});
+    // Without colour every erase counts as in the default colours anyway.
+    const bool emulate = !run.erase_takes_background && run.mode != ColourMode::none;
+    test::WithoutBackgroundErase without_background_erase;
     const auto send = [&](const std::string& bytes) {
-      std::string processed;
-      for (const char b : bytes)
-        processed += b == '\n' && run.onlcr ? std::string("\r\n") : std::string(1, b);
-      term.feed(processed);
+      term.feed(emulate ? without_background_erase(bytes) : bytes);
     };
     std::string out;
     // A region of two lines or more, or none.

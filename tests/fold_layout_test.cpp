@@ -120,6 +120,31 @@ TEST(FoldLayout, ARowTallerThanTheTerminalShowsTheCursorsPart) {
   EXPECT_EQ(layout.top(), (FoldedLine{5, 2}));
 }
 
+// Row 25 is blank in this program: 80x24 or more shows rows 1 to 24 from the
+// top whatever band an earlier size left; smaller terminals keep their band.
+TEST(FoldLayout, FullSizeShowsTheGridFromTheTop) {
+  struct Case {
+    const char* name;
+    TerminalSize size;
+    int cursor_row;
+    bool fresh;
+    FoldedLine top;
+  };
+  const Case cases[] = {
+      {"80x24 after a smaller size", {24, 80}, 23, true, {1, 0}},
+      {"80x24 kept", {24, 80}, 23, false, {1, 0}},
+      {"wider and taller", {30, 120}, 23, true, {1, 0}},
+      {"the cursor on row 25 shows it", {24, 80}, 25, true, {2, 0}},
+      {"one row fewer keeps the band", {23, 80}, 23, true, {2, 0}},
+      {"narrower: the folded band stays", {24, 79}, 23, true, {2, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FoldLayout layout = fold_layout(extents({}), c.cursor_row, 9, c.size, {2, 0}, c.fresh);
+    EXPECT_EQ(layout.top(), c.top);
+  }
+}
+
 TEST(FoldLayout, EverythingThatFitsShowsFromTheTop) {
   const FoldLayout layout = fold_layout(extents({{10, 70}}), 24, 1, {26, 50}, {15, 0}, false);
   EXPECT_EQ(layout.top(), (FoldedLine{1, 0}));

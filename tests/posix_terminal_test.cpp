@@ -69,10 +69,19 @@ TEST(RawSettings, OnlyInterruptAndSuspendRaiseSignals) {
 TEST(RawSettings, KeepsWhatItNeedNotChange) {
   const termios found = cooked();
   const termios raw = raw_settings(found);
-  EXPECT_EQ(raw.c_oflag, found.c_oflag);
   EXPECT_NE(raw.c_iflag & IUTF8, 0u);
   EXPECT_NE(raw.c_cflag & CREAD, 0u);
   EXPECT_EQ(raw.c_cc[VERASE], 127);
+}
+
+// Whatever the user's output processing, a line feed reaches the terminal
+// as a line feed alone.
+TEST(RawSettings, NoOutputProcessing) {
+  for (const tcflag_t found : {tcflag_t{OPOST | ONLCR}, tcflag_t{OPOST}, tcflag_t{0}}) {
+    termios t = cooked();
+    t.c_oflag = found;
+    EXPECT_EQ(raw_settings(t).c_oflag & OPOST, 0u) << found;
+  }
 }
 
 TEST(SizeOrDefault, FallsBackPerDimension) {

@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -311,6 +318,27 @@ TEST(Program, ManyCyclesScrollTheWindowAndLeaveRow25Blank) {
   }
 }
 
+// A line end reaches the terminal as CR LF and nothing more, whatever output
+// processing the user had: never LF CR, nor CR LF CR where the terminal's
+// own output processing added a CR to a line feed.
+TEST(Program, EachEnterReachesTheTerminalAsCarriageReturnLineFeed) {
+  for (const OutputCase& output : kOutputCases) {
+    SCOPED_TRACE(output.name);
+    PtyProgram p(program(), with_output({}, output.onlcr));
+    ASSERT_TRUE(taken_over(p));
+    const std::string first = first_name(0) + "\r";
+    p.type(first);
+    ASSERT_TRUE(p.wait_until([](const VtermScreen& s) {
+      return s.row_text(4, 8) == "Name 2: " && s.cursor_row() == 4 && s.cursor_column() == 9;
+    })) << p.failure_message();
+    EXPECT_NE(p.screen().log().find(first + "\n"), std::string::npos);
+    // Then on to the bottom of the window, where each line end scrolls it.
+    p.type(typed_cycles(10).substr(first.size()));
+    ASSERT_TRUE(shows(p, after_cycles(10)));
+    EXPECT_EQ(p.screen().log().find("\n\r"), std::string::npos);
+  }
+}
+
 // Keys typed before the program has even started are taken in order.
 TEST(Program, WholeRunTypedAheadBeforeTheFirstPrompt) {
   PtyOptions o;
@@ -484,6 +512,29 @@ TEST(Program, ResizeRepaints) {
 
   p.screen().feed("\x1b[0m\x1b[H\x1b[2J");
   p.resize(40, 100);
+  EXPECT_TRUE(shows(p, g));
+}
+
+// A band kept from a small terminal does not outlive it: grown back to
+// 80x24 the terminal shows rows 1-24, title on top, not rows 2-25.
+TEST(Program, GrowingBackToFullSizeShowsTheGridFromTheTop) {
+  PtyOptions o;
+  o.rows = 24;
+  PtyProgram p(program(), o);
+  ASSERT_TRUE(taken_over(p));
+  p.type(typed_cycles(4));
+  const ExpectedGrid g = after_cycles(4);
+  ASSERT_EQ(g.cursor_row(), 23);
+  ASSERT_TRUE(shows(p, g));
+
+  p.screen().feed("\x1b[0m\x1b[H\x1b[2J");
+  p.resize(20, 50);
+  ASSERT_TRUE(p.wait_until([&](const VtermScreen& s) {
+    return matching_band(s, g, ColourCheck::palette16) > 1;
+  })) << p.failure_message();
+
+  p.screen().feed("\x1b[0m\x1b[H\x1b[2J");
+  p.resize(24, 80);
   EXPECT_TRUE(shows(p, g));
 }
 
@@ -729,6 +780,93 @@ TEST(Program, BlinkingStaysWithoutColour) {
   }
   EXPECT_EQ(p.screen().row_text(1, 5), "Blink");
 }
+
+// GNU screen between the program and the terminal, as configured by default:
+// no background-colour erase, so whatever the program erases shows the
+// terminal's default background unless it is painted; and no 24-bit colour,
+// whatever COLORTERM says.
+class InsideGnuScreen : public ::testing::TestWithParam<ColourCase> {
+ protected:
+  void SetUp() override {
+    // The directories the program's environment searches.
+    for (const char* dir : {"/usr/local/bin", "/usr/bin", "/bin"}) {
+      const std::string path = std::string(dir) + "/screen";
+      if (access(path.c_str(), X_OK) == 0) {
+        screen_ = path;
+        break;
+      }
+    }
+    if (screen_.empty()) GTEST_SKIP() << "GNU screen is not installed";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/sweet-screen-XXXXXX";
+    // mkdtemp makes it 0700, as screen wants its socket directory.
+    ASSERT_NE(mkdtemp(dir.data()), nullptr) << std::strerror(errno);
+    dir_ = dir;
+    std::ofstream rc(dir_ / "screenrc");
+    rc << "startup_message off\ndefbce off\ndefutf8 on\ndeflogin off\nvbell off\n";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // The program inside screen inside the test terminal; screen's own
+  // configuration files are left out, only the test's settings apply.
+  PtyOptions options() const {
+    PtyOptions o;
+    o.colorterm = GetParam().colorterm;
+    o.extra_environment = {{"SCREENDIR", (dir_ / "sockets").string()},
+                           {"SYSSCREENRC", "/dev/null"},
+                           {"HOME", dir_.string()},
+                           {"SHELL", "/bin/sh"}};
+    return o;
+  }
+  std::vector<std::string> argv() const {
+    return {screen_, "-U", "-c", (dir_ / "screenrc").string(), SWEET_PROGRAM};
+  }
+
+  std::string screen_;
+  std::filesystem::path dir_;
+};
+
+TEST_P(InsideGnuScreen, BlackWhereverTheProgramDrawsInIndexedColours) {
+  PtyProgram p(argv(), options());
+  ExpectedGrid first = titled();
+  first.put(3, 1, "Name 1: ", kYellow);
+  first.set_cursor(3, 9);
+  // Keys typed before the program inside has taken its own terminal over
+  // would pass through that terminal's line editing: its prompt shows after.
+  ASSERT_TRUE(shows(p, first));
+
+  // Ten cycles scroll the window five times; then a name typed and erased.
+  struct Step {
+    const char* name;
+    std::string keys;
+    ExpectedGrid screen;
+  };
+  ExpectedGrid typed = after_cycles(10);
+  typed.put(typed.cursor_row(), 9, "Xyz", kGreen);
+  typed.set_cursor(typed.cursor_row(), 12);
+  const Step steps[] = {
+      {"one cycle", typed_cycles(1), after_cycles(1)},
+      {"scrolled", typed_cycles(10).substr(typed_cycles(1).size()), after_cycles(10)},
+      {"typed", "Xyz", typed},
+      {"erased", "\x7f\x1b", after_cycles(10)},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    p.type(step.keys);
+    EXPECT_TRUE(shows(p, step.screen));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Environment, InsideGnuScreen,
+                         ::testing::Values(ColourCase{"NoColorterm", std::nullopt, std::nullopt,
+                                                      ColourCheck::palette16},
+                                           ColourCase{"TruecolorInherited", "truecolor",
+                                                      std::nullopt, ColourCheck::palette16}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sweet::test

@@ -11,7 +11,9 @@
 
 #include "console/cp437.hpp"
 #include "console/line_entry.hpp"
+#include "console/vt_sequences.hpp"
 #include "tests/support/vterm_screen.hpp"
+#include "tests/support/without_background_erase.hpp"
 
 namespace sweet {
 namespace {
@@ -23,13 +25,22 @@ constexpr int W = Screen::width;
 constexpr int H = Screen::height;
 
 // Checks that `bytes` holds nothing but the renderer's own sequences (CSI
-// with a known final byte; LF, CR and BS for moving and scrolling),
+// with a known final byte; the cursor's colour set and reset; LF, CR and BS
+// for moving and scrolling),
 // printable ASCII and complete UTF-8 sequences of printable characters.
 // Returns what is wrong, or "".
 std::string stray_control(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (b == 0x1B) {
+      const std::string_view rest = bytes.substr(i);
+      bool command = false;
+      for (const std::string_view own : {vt::kCursorColourGrey, vt::kCursorColourReset}) {
+        if (rest.substr(0, own.size()) != own) continue;
+        i += own.size();
+        command = true;
+      }
+      if (command) continue;
       if (i + 1 >= bytes.size() || bytes[i + 1] != '[')
         return "ESC without [ at " + std::to_string(i);
       std::size_t j = i + 2;
@@ -67,23 +78,21 @@ std::string stray_control(std::string_view bytes) {
 
 // A screen model, the renderer and an emulated terminal fed with its bytes.
 struct Rig {
-  explicit Rig(ColourMode mode, TerminalSize size = {25, 80})
-      : renderer(mode), mode(mode), size(size), term(size.rows, size.columns) {
-  }
+  explicit Rig(ColourMode mode, TerminalSize size = {25, 80}, bool erase_takes_background = true)
+      : renderer(TerminalKind{mode, erase_takes_background}),
+        mode(mode),
+        size(size),
+        term(size.rows, size.columns),
+        erase_takes_background(erase_takes_background) {}
 
   std::string flush() {
     std::string bytes = renderer.update(screen, size);
     const std::string stray = stray_control(bytes);
     EXPECT_EQ(stray, "");
-    if (onlcr) {
-      // The terminal's output processing as users often have it: every LF
-      // goes out as CR LF.
-      std::string processed;
-      for (const char b : bytes) processed += b == '\n' ? std::string("\r\n") : std::string(1, b);
-      term.feed(processed);
-    } else {
-      term.feed(bytes);
-    }
+    // Without colour the renderer takes every erase as the terminal's
+    // default colours, with or without background-colour erase.
+    const bool emulate = !erase_takes_background && mode != ColourMode::none;
+    term.feed(emulate ? without_background_erase(bytes) : bytes);
     return bytes;
   }
 
@@ -98,7 +107,8 @@ struct Rig {
   ColourMode mode;
   TerminalSize size;
   VtermScreen term;
-  bool onlcr = false;
+  bool erase_takes_background;
+  test::WithoutBackgroundErase without_background_erase;
 };
 
 // The colour a terminal cell should read as (palette_index) for text colour
@@ -182,6 +192,14 @@ std::vector<ViewLine> folded_view(const Rig& rig) {
         if (seen.ch != U' ') {
           return ::testing::AssertionFailure() << "drawn outside the grid at " << t << "," << c;
         }
+        // Without background-colour erase the blanks beside and below the
+        // grid in the lines it can reach are painted, as erases paint them
+        // elsewhere.
+        if (!rig.erase_takes_background && rig.mode != ColourMode::none && c <= width &&
+            t <= FoldLayout::most_lines(width) && palette_index(seen.bg) == -1) {
+          return ::testing::AssertionFailure()
+                 << "default colours beside the grid at " << t << "," << c;
+        }
         continue;
       }
       const int row = view[line].row;
@@ -241,12 +259,11 @@ TEST_P(RendererAgainstTerminal, RandomOperationsShowExactlyTheModel) {
   const int sizes = static_cast<int>(std::size(kSizes));
   for (int run = 0; run < 2 * sizes; ++run) {
     const TerminalSize size = kSizes[run / 2];
-    const bool onlcr = run % 2 == 1;
+    const bool erase_takes_background = run % 2 == 0;
     SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns) +
-                 (onlcr ? ", LF as CR LF" : ""));
+                 (erase_takes_background ? "" : ", no background-colour erase"));
     std::mt19937 rng(static_cast<unsigned>(run) * 7919 + static_cast<unsigned>(GetParam()));
-    Rig rig(GetParam(), size);
-    rig.onlcr = onlcr;
+    Rig rig(GetParam(), size, erase_takes_background);
     rig.screen.clear_screen();
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     int flushes = 0;
@@ -339,8 +356,14 @@ TEST(Renderer, ProgramBytesNeverSteerTheTerminal) {
   // None of the name's control bytes reaches the terminal (CR, LF and BS
   // may, as the renderer's own moves; the glyphs above show they were not
   // the name's).
+  std::string sent = bytes;
+  for (const std::string_view own : {vt::kCursorColourGrey, vt::kCursorColourReset}) {
+    for (std::size_t at = sent.find(own); at != std::string::npos; at = sent.find(own)) {
+      sent.erase(at, own.size());
+    }
+  }
   for (const std::string_view raw : {"\a", "\t", "\x7f", "\x0e", "\x1b]", "\033c"}) {
-    EXPECT_EQ(bytes.find(raw), std::string::npos) << int{raw[0]};
+    EXPECT_EQ(sent.find(raw), std::string::npos) << int{raw[0]};
   }
 }
 

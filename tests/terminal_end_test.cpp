@@ -17,6 +17,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/expected_grid.hpp"
@@ -666,6 +667,114 @@ INSTANTIATE_TEST_SUITE_P(Widths, LastRowFilled, ::testing::Values(80, 50, 30),
                          [](const auto& info) {
                            return std::to_string(info.param) + "Columns";
                          });
+
+// The cursor's colour: light grey while the program runs, so it shows on a
+// light theme too, and the terminal's own again whenever the program gives
+// the terminal back. Both sequences end with ST.
+constexpr std::string_view kCursorGrey = "\x1b]12;rgb:aa/aa/aa\x1b\\";
+constexpr std::string_view kCursorOwn = "\x1b]112\x1b\\";
+
+enum class CursorColour { untouched, grey, own };
+void PrintTo(CursorColour c, std::ostream* os) {
+  *os << (c == CursorColour::untouched ? "untouched" : c == CursorColour::grey ? "grey" : "own");
+}
+
+// What the log from `from` on leaves the cursor's colour at.
+CursorColour cursor_colour(const VtermScreen& s, std::size_t from = 0) {
+  const std::string_view log = std::string_view(s.log()).substr(from);
+  const std::size_t grey = log.rfind(kCursorGrey);
+  const std::size_t own = log.rfind(kCursorOwn);
+  if (grey == std::string_view::npos && own == std::string_view::npos) {
+    return CursorColour::untouched;
+  }
+  if (grey == std::string_view::npos) return CursorColour::own;
+  if (own == std::string_view::npos) return CursorColour::grey;
+  return grey > own ? CursorColour::grey : CursorColour::own;
+}
+
+// No other colour of the terminal is set: every operating system command in
+// the log is one of the two.
+::testing::AssertionResult only_cursor_colour_commands(const VtermScreen& s) {
+  const std::string_view log = s.log();
+  for (std::size_t at = log.find("\x1b]"); at != std::string_view::npos;
+       at = log.find("\x1b]", at + 1)) {
+    const std::string_view rest = log.substr(at);
+    if (rest.substr(0, kCursorGrey.size()) == kCursorGrey) continue;
+    if (rest.substr(0, kCursorOwn.size()) == kCursorOwn) continue;
+    return ::testing::AssertionFailure()
+           << "another command: " << ::testing::PrintToString(std::string(rest.substr(0, 24)));
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct CursorColourEnd {
+  const char* name;
+  const char* keys;  // typed at the first prompt to end the program, or
+  int signal;        // sent to it
+};
+// Shown by the test runner instead of the bytes of the case.
+void PrintTo(const CursorColourEnd& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CursorColourAtTheEnd : public ::testing::TestWithParam<CursorColourEnd> {};
+
+TEST_P(CursorColourAtTheEnd, GreyWhileRunningTheTerminalsOwnAfterwards) {
+  const CursorColourEnd& c = GetParam();
+  PtyProgram p(program(), options());
+  ASSERT_TRUE(at_first_prompt(p));
+  EXPECT_EQ(cursor_colour(p.screen()), CursorColour::grey);
+  if (c.keys != nullptr) p.type(c.keys);
+  if (c.signal != 0) p.send_signal(c.signal);
+  p.wait_exit();
+  EXPECT_EQ(cursor_colour(p.screen()), CursorColour::own) << dump(p.screen());
+  EXPECT_TRUE(only_cursor_colour_commands(p.screen()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, CursorColourAtTheEnd,
+                         ::testing::Values(CursorColourEnd{"BothNamesEmpty", "\r\r", 0},
+                                           CursorColourEnd{"CtrlC", "\x03", 0},
+                                           CursorColourEnd{"Term", nullptr, SIGTERM},
+                                           CursorColourEnd{"Crash", nullptr, SIGSEGV}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Given back before a stop, grey again with the repaints of a resume and of
+// a size change.
+TEST(CursorColour, OwnWhileStoppedGreyAgainAtEveryRepaint) {
+  PtyProgram p(program(), options());
+  ScreenSnapshot before;
+  ASSERT_TRUE(typed_ali(p, before));
+  p.type("\x1a");
+  ASSERT_TRUE(p.wait_stopped()) << p.failure_message();
+  EXPECT_EQ(cursor_colour(p.screen()), CursorColour::own);
+
+  std::size_t from = p.screen().log().size();
+  p.send_signal(SIGCONT, true);
+  ASSERT_TRUE(resumed_as_before(p, before));
+  EXPECT_EQ(cursor_colour(p.screen(), from), CursorColour::grey);
+
+  from = p.screen().log().size();
+  p.resize(30, 90);
+  EXPECT_TRUE(p.wait_until([&](const VtermScreen& s) {
+    return cursor_colour(s, from) == CursorColour::grey && cursor_shown_at(s, 3, 14);
+  })) << p.failure_message();
+  EXPECT_TRUE(only_cursor_colour_commands(p.screen()));
+}
+
+// NO_COLOR asks for the terminal's own colours: the cursor's too.
+TEST(CursorColour, UntouchedWithNoColor) {
+  PtyOptions o = options();
+  o.no_color = "1";
+  PtyProgram p(program(), o);
+  ASSERT_TRUE(at_first_prompt(p));
+  p.type("\x1a");
+  ASSERT_TRUE(p.wait_stopped()) << p.failure_message();
+  p.send_signal(SIGCONT, true);
+  ASSERT_TRUE(p.wait_continued()) << p.failure_message();
+  p.type("\x03");
+  p.wait_exit();
+  EXPECT_EQ(cursor_colour(p.screen()), CursorColour::untouched) << dump(p.screen());
+}
 
 struct RefusalCase {
   const char* name;

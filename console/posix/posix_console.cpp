@@ -19,6 +19,7 @@
 #include "console/posix/terminal.hpp"
 #include "console/posix/terminal_signals.hpp"
 #include "console/renderer.hpp"
+#include "console/terminal_kind.hpp"
 
 namespace sweet {
 namespace {
@@ -54,7 +55,8 @@ class PosixConsole final : public ConsoleBinding {
 };
 
 PosixConsole::PosixConsole()
-    : renderer_(colour_mode_from_environment(std::getenv("COLORTERM"), std::getenv("NO_COLOR"))),
+    : renderer_(terminal_kind_from_environment(std::getenv("COLORTERM"), std::getenv("NO_COLOR"),
+                                               std::getenv("STY"), std::getenv("TMUX"))),
       size_(terminal_.size()) {
   renderer_.invalidate();
   publish_restore_bytes(renderer_.restore_bytes(Screen{}, size_));

@@ -31,6 +31,9 @@ termios raw_settings(const termios& found) {
   // The interrupt and suspend characters still raise their signals; without
   // NOFLSH the interrupt would also throw away output not yet shown.
   raw.c_lflag |= ISIG | NOFLSH;
+  // No output processing: a line feed only moves down and a carriage return
+  // only returns, so the renderer knows what every byte it sends does.
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl+\ types 28

@@ -23,7 +23,8 @@ std::optional<std::string> console_problem(bool input_is_terminal, bool output_i
 
 // The settings the program reads keys with, made from those found at start:
 // no canonical mode, echo, flow control, CR/NL translation or literal-next;
-// signals only for the interrupt and suspend characters; one byte at a time.
+// signals only for the interrupt and suspend characters; one byte at a time;
+// no output processing.
 termios raw_settings(const termios& found);
 
 // Rows and columns as the terminal reports them; 80x24 for what it leaves 0.
