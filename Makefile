@@ -25,7 +25,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build build-tests bench install uninstall sanitize clang libcxx packaged windows fuzz check clean
+.PHONY: run test build build-tests bench bench-windows install uninstall sanitize clang libcxx packaged windows fuzz check clean
 
 # Builds and starts the program.
 run: build
@@ -105,6 +105,17 @@ windows:
 	cmake --preset windows >/dev/null
 	status=0; \
 	  { ./scripts/wine-run --init $(WINE_PREFIX) && cmake --build --preset windows && ctest --preset windows -j $(JOBS); } || status=$$?; \
+	  ./scripts/wine-run --stop $(WINE_PREFIX); \
+	  exit $$status
+
+# The Windows console's key-to-screen time beside a minimal C echo, and the
+# console calls per echoed key, under wine through the tests' console host.
+bench-windows: windows
+	status=0; \
+	  { ./scripts/wine-run --init $(WINE_PREFIX) && \
+	    ./scripts/wine-run build-windows/bench/windows/key_latency_bench.exe 400 && \
+	    WINEPREFIX="$(CURDIR)/$(WINE_PREFIX)" bench/windows/console_calls_per_key.sh \
+	      build-windows/bench/windows/key_latency_bench.exe 200; } || status=$$?; \
 	  ./scripts/wine-run --stop $(WINE_PREFIX); \
 	  exit $$status
 

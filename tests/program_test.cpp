@@ -22,95 +22,11 @@
 #include <vector>
 
 #include "tests/support/expected_grid.hpp"
+#include "tests/support/program_grids.hpp"
 #include "tests/support/pty_program.hpp"
 
 namespace sweet::test {
 namespace {
-
-// Colour numbers of the text palette.
-constexpr int kGreen = 2;
-constexpr int kCyan = 3;
-constexpr int kRed = 4;
-constexpr int kGrey = 7;
-constexpr int kLightBlue = 9;
-constexpr int kLightGreen = 10;
-constexpr int kLightRed = 12;
-constexpr int kYellow = 14;
-
-constexpr const char* kTitle = "\u2665 The Sweethearometer \u2665";
-
-ExpectedGrid titled() {
-  ExpectedGrid g;
-  g.put(1, 26, kTitle, kLightRed);
-  return g;
-}
-
-void put_prompt(ExpectedGrid& g, int row, const char* prompt, const std::string& name,
-                int name_colour = kGreen) {
-  g.put(row, 1, prompt, kYellow);
-  g.put(row, 9, name, name_colour);
-}
-
-// A result line of short pieces from column 1.
-void put_result(ExpectedGrid& g, int row, const std::string& a, const std::string& b,
-                const std::string& score) {
-  int col = 1;
-  for (const auto& [text, colour] :
-       std::vector<std::pair<std::string, int>>{{a, kCyan},
-                                                {" & ", kLightBlue},
-                                                {b, kCyan},
-                                                {" : ", kLightBlue},
-                                                {score + "%", kLightGreen}}) {
-    g.put(row, col, text, colour);
-    col += static_cast<int>(decode_utf8(text).size());
-  }
-}
-
-// The screen after `cycles` cycles of the names first_name(c) and "Kim" (no
-// letter of the tally: score 00), waiting at the next "Name 1: ". Once the
-// output passes row 24 the window shows its last 24 rows; row 25 stays blank.
-std::string first_name(int c) {
-  return "Ann" + std::to_string(c);
-}
-
-ExpectedGrid after_cycles(int cycles, std::string (*name)(int) = first_name) {
-  using Line = std::function<void(ExpectedGrid&, int row)>;
-  std::vector<Line> lines;
-  lines.push_back([](ExpectedGrid& g, int row) { g.put(row, 26, kTitle, kLightRed); });
-  lines.push_back([](ExpectedGrid&, int) {});
-  for (int c = 0; c < cycles; ++c) {
-    const std::string a = name(c);
-    lines.push_back([a](ExpectedGrid& g, int row) { put_prompt(g, row, "Name 1: ", a); });
-    lines.push_back([](ExpectedGrid& g, int row) { put_prompt(g, row, "Name 2: ", "Kim"); });
-    lines.push_back([](ExpectedGrid&, int) {});
-    lines.push_back([a](ExpectedGrid& g, int row) { put_result(g, row, a, "Kim", "00"); });
-    lines.push_back([](ExpectedGrid&, int) {});
-  }
-  lines.push_back([](ExpectedGrid& g, int row) { g.put(row, 1, "Name 1: ", kYellow); });
-  const int first = std::max(0, static_cast<int>(lines.size()) - 24);
-  ExpectedGrid g;
-  for (int i = first; i < static_cast<int>(lines.size()); ++i)
-    lines[static_cast<std::size_t>(i)](g, i - first + 1);
-  g.set_cursor(static_cast<int>(lines.size()) - first, 9);
-  return g;
-}
-
-std::string typed_cycles(int cycles, std::string (*name)(int) = first_name) {
-  std::string keys;
-  for (int c = 0; c < cycles; ++c) keys += name(c) + "\rKim\r";
-  return keys;
-}
-
-// The first cycle of the overview: Alice and Bob, waiting at the next prompt.
-ExpectedGrid alice_and_bob() {
-  ExpectedGrid g = titled();
-  put_prompt(g, 3, "Name 1: ", "Alice");
-  put_prompt(g, 4, "Name 2: ", "Bob");
-  put_result(g, 6, "Alice", "Bob", "54");
-  g.put(8, 1, "Name 1: ", kYellow);
-  g.set_cursor(8, 9);
-  return g;
-}
 
 // Waits until the terminal shows the grid (from its top-left).
 ::testing::AssertionResult shows(PtyProgram& p, const ExpectedGrid& g,
@@ -538,60 +454,6 @@ TEST(Program, GrowingBackToFullSizeShowsTheGridFromTheTop) {
   EXPECT_TRUE(shows(p, g));
 }
 
-// On a terminal narrower than the grid each row of it continues on the next
-// terminal line for as far as its content, or the cursor, reaches.
-struct FoldedRow {
-  int row;
-  int segment;  // 0: the row's first `width` columns
-};
-
-std::vector<FoldedRow> folded_rows(const ExpectedGrid& g, int width) {
-  std::vector<FoldedRow> lines;
-  for (int r = 1; r <= ExpectedGrid::rows; ++r) {
-    int reach = r == g.cursor_row() ? g.cursor_column() : 0;
-    for (int c = 1; c <= ExpectedGrid::columns; ++c) {
-      if (g.cell(r, c).ch != U' ' || g.cell(r, c).bg != 0) reach = std::max(reach, c);
-    }
-    for (int s = 0; s == 0 || s * width < reach; ++s) lines.push_back(FoldedRow{r, s});
-  }
-  return lines;
-}
-
-std::string utf8(char32_t ch) {
-  std::string out;
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-  return out;
-}
-
-// What a terminal of `rows` x `width` shows of the folded grid from folded
-// line `first` (from 0) on, as a grid of its own.
-ExpectedGrid folded_view(const ExpectedGrid& g, const std::vector<FoldedRow>& lines, int rows,
-                         int width, int first) {
-  ExpectedGrid view;
-  int cursor_line = -1;
-  for (int t = 1; t <= rows; ++t) {
-    const std::size_t line = static_cast<std::size_t>(first + t - 1);
-    if (line >= lines.size()) break;
-    const auto [row, segment] = lines[line];
-    for (int c = 1; c <= width && segment * width + c <= ExpectedGrid::columns; ++c) {
-      const ExpectedCell& cell = g.cell(row, segment * width + c);
-      if (cell.ch != U' ') view.put(t, c, utf8(cell.ch), cell.fg, cell.blink);
-    }
-    if (row == g.cursor_row() && segment == (g.cursor_column() - 1) / width) cursor_line = t;
-  }
-  view.set_cursor(cursor_line, (g.cursor_column() - 1) % width + 1, g.cursor_visible());
-  return view;
-}
-
 // Waits until a narrow terminal shows a band of the folded grid that holds
 // the cursor, every cell in its colours.
 ::testing::AssertionResult shows_folded(PtyProgram& p, const ExpectedGrid& g) {
@@ -621,19 +483,6 @@ PtyOptions narrow(bool onlcr = true) {
   o.rows = 20;
   o.columns = 50;
   return with_output(o, onlcr);
-}
-
-constexpr const char* kLongName = "Alexandra Konstantinopoulou-Papadimitriou";
-
-// The long-names cycle as the grid holds it: the result line takes 53 cells.
-ExpectedGrid long_names_cycle() {
-  ExpectedGrid g = titled();
-  put_prompt(g, 3, "Name 1: ", kLongName);
-  put_prompt(g, 4, "Name 2: ", "Bob");
-  put_result(g, 6, kLongName, "Bob", "39");
-  g.put(8, 1, "Name 1: ", kYellow);
-  g.set_cursor(8, 9);
-  return g;
 }
 
 // On 50 columns a row that reaches past the edge goes on on the next line:
@@ -682,10 +531,6 @@ TEST(NarrowTerminal, TypingAndErasingAcrossTheEdge) {
       EXPECT_TRUE(shows_folded(p, g));
     }
   }
-}
-
-std::string long_first_name(int c) {
-  return "Ann" + std::to_string(c) + std::string(40, 'n');
 }
 
 // Cycles of long names fold two rows each and soon scroll the window: the

@@ -60,13 +60,15 @@ class WindowsConsole final : public ConsoleBinding {
   static COORD buffer_spot(const SMALL_RECT& window, int line, int column);
   // Where the cursor goes at the end: right after the program's last output;
   // when that is past the buffer's last line, the buffer scrolls up one line.
-  COORD cursor_at_end(const Screen& screen, bool scroll_if_needed) noexcept;
+  // `buffer` is the size of the screen buffer.
+  COORD cursor_at_end(const Screen& screen, COORD buffer, bool scroll_if_needed) noexcept;
 
   FoundConsole found_;
   ConsoleControl control_;
   ConsoleView view_;
   KeyEventDecoder decoder_;
   SMALL_RECT window_{};  // the visible window at the last show()
+  COORD buffer_size_{};  // the screen buffer's size at the last show()
   bool resized_ = false;
   bool failed_ = false;
   bool given_back_ = false;
@@ -114,7 +116,8 @@ void WindowsConsole::show(const Screen& screen) {
   }
   const TerminalSize size{window.Bottom - window.Top + 1, window.Right - window.Left + 1};
   carry_out(update_console(view_, screen, size), window);
-  control_.publish_cursor(cursor_at_end(screen, false));
+  buffer_size_ = info.dwSize;
+  control_.publish_cursor(cursor_at_end(screen, buffer_size_, false));
 }
 
 void WindowsConsole::carry_out(const ConsoleUpdate& update, const SMALL_RECT& window) {
@@ -156,23 +159,23 @@ void WindowsConsole::carry_out(const ConsoleUpdate& update, const SMALL_RECT& wi
   if (!ok) failed_ = true;
 }
 
-COORD WindowsConsole::cursor_at_end(const Screen& screen, bool scroll_if_needed) noexcept {
+COORD WindowsConsole::cursor_at_end(const Screen& screen, COORD buffer_size,
+                                    bool scroll_if_needed) noexcept {
   const TerminalSpot spot = cursor_after_output(view_, screen);
   COORD cursor = buffer_spot(window_, spot.line, spot.column);
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(found_.output, &info)) return cursor;
-  const SHORT last_line = static_cast<SHORT>(info.dwSize.Y - 1);
+  if (buffer_size.X < 1 || buffer_size.Y < 1) return cursor;
+  const SHORT last_line = static_cast<SHORT>(buffer_size.Y - 1);
   if (cursor.Y > last_line) {
     cursor.Y = last_line;
     if (scroll_if_needed) {
-      const SMALL_RECT buffer{0, 0, static_cast<SHORT>(info.dwSize.X - 1), last_line};
+      const SMALL_RECT buffer{0, 0, static_cast<SHORT>(buffer_size.X - 1), last_line};
       CHAR_INFO fill{};
       fill.Char.UnicodeChar = L' ';
       fill.Attributes = found_.attributes;
       ScrollConsoleScreenBufferW(found_.output, &buffer, &buffer, COORD{0, -1}, &fill);
     }
   }
-  cursor.X = std::clamp<SHORT>(cursor.X, 0, static_cast<SHORT>(info.dwSize.X - 1));
+  cursor.X = std::clamp<SHORT>(cursor.X, 0, static_cast<SHORT>(buffer_size.X - 1));
   return cursor;
 }
 
@@ -213,7 +216,7 @@ void WindowsConsole::give_back(const Screen& screen, bool discard_typed_ahead) n
   } catch (...) {
     // No memory for the update: give back what the window shows already.
   }
-  const COORD cursor = cursor_at_end(screen, true);
+  const COORD cursor = cursor_at_end(screen, buffer_size_, true);
   if (discard_typed_ahead) FlushConsoleInputBuffer(found_.input);
   control_.give_back(cursor);
 }
