@@ -66,7 +66,10 @@ void DrawnTerminal::write(std::string& out, TerminalSpot at, Cell cell) {
   move_to(out, at);
   set_pen(out, cell.attr);
   out += cp437_glyph_utf8(cell.ch);
-  cells_of(at.line)[at.column - 1] = cell;
+  // Kept as the terminal shows it: the blank bytes as a space, so a written
+  // cell never reads as one an erase left in the default colours.
+  cells_of(at.line)[at.column - 1] =
+      Cell{shows_as_space(cell.ch) ? std::uint8_t{32} : cell.ch, cell.attr};
   cursor_ = at.column >= size_.columns ? TerminalSpot{} : TerminalSpot{at.line, at.column + 1};
 }
 

@@ -10,15 +10,6 @@ namespace {
 
 using namespace console_key;
 
-constexpr Key character(std::uint8_t code) {
-  return {Key::Kind::character, code};
-}
-constexpr Key no_code() {
-  return {Key::Kind::no_code, 0};
-}
-constexpr Key left_arrow() {
-  return {Key::Kind::left_arrow, 0};
-}
 
 constexpr std::uint32_t kAlt = left_alt_pressed | right_alt_pressed;
 constexpr std::uint32_t kCtrl = left_ctrl_pressed | right_ctrl_pressed;
@@ -33,14 +24,14 @@ bool is_low_surrogate(char16_t unit) {
 // The key a character makes, as its byte would on a terminal: control
 // characters are what their keys type there (DEL, from Ctrl+Backspace, is
 // Backspace), others their code page 437 code.
-Key character_key(char16_t unit) {
+Key key_for_unit(char16_t unit) {
   if (unit < 0x80) {
-    if (unit == 0) return no_code();
-    if (unit == 0x7F) return character(key_code::backspace);
-    return character(static_cast<std::uint8_t>(unit));
+    if (unit == 0) return no_code_key();
+    if (unit == 0x7F) return character_key(key_code::backspace);
+    return character_key(static_cast<std::uint8_t>(unit));
   }
   const auto code = cp437_from_code_point(unit);
-  return code ? glyph_key(*code) : no_code();
+  return code ? glyph_key(*code) : no_code_key();
 }
 
 // The digit a key of the numeric keypad types while Alt is held: the digit
@@ -97,7 +88,7 @@ std::optional<Key> named_key(const ConsoleKeyEvent& event) {
   const std::uint16_t vk = event.virtual_key;
   switch (vk) {
     case vk_left:
-      return (event.control_keys & (kAlt | kCtrl | shift_pressed)) == 0 ? left_arrow() : no_code();
+      return (event.control_keys & (kAlt | kCtrl | shift_pressed)) == 0 ? left_arrow_key() : no_code_key();
     case vk_up:
     case vk_right:
     case vk_down:
@@ -108,12 +99,12 @@ std::optional<Key> named_key(const ConsoleKeyEvent& event) {
     case vk_prior:
     case vk_next:
     case vk_clear:
-      return no_code();
+      return no_code_key();
     default:
       break;
   }
-  if (vk >= vk_f1 && vk < vk_f13) return no_code();
-  if (types_characters(vk) && (event.control_keys & (kAlt | kCtrl)) != 0) return no_code();
+  if (vk >= vk_f1 && vk < vk_f13) return no_code_key();
+  if (types_characters(vk) && (event.control_keys & (kAlt | kCtrl)) != 0) return no_code_key();
   return std::nullopt;
 }
 
@@ -170,7 +161,7 @@ void KeyEventDecoder::feed_key_down(const ConsoleKeyEvent& event, std::vector<Ke
   const bool back_tab = event.virtual_key == vk_tab && (event.control_keys & shift_pressed) != 0;
   if (alt_key || back_tab) {
     flush_surrogate(out);
-    append(out, no_code(), count);
+    append(out, no_code_key(), count);
     return;
   }
   type_unit(unit, count, out);
@@ -186,11 +177,11 @@ void KeyEventDecoder::type_unit(char16_t unit, int count, std::vector<Key>& out)
     // With its high half a character beyond the BMP, alone a broken one:
     // either way one key without a code, none of them in code page 437.
     high_surrogate_ = false;
-    append(out, no_code(), count);
+    append(out, no_code_key(), count);
     return;
   }
   flush_surrogate(out);
-  append(out, character_key(unit), count);
+  append(out, key_for_unit(unit), count);
 }
 
 void KeyEventDecoder::release_alt(const ConsoleKeyEvent& event, std::vector<Key>& out) {
@@ -209,7 +200,7 @@ void KeyEventDecoder::release_alt(const ConsoleKeyEvent& event, std::vector<Key>
 void KeyEventDecoder::flush_surrogate(std::vector<Key>& out) {
   if (!high_surrogate_) return;
   high_surrogate_ = false;
-  out.push_back(no_code());
+  out.push_back(no_code_key());
 }
 
 }  // namespace sweet

@@ -11,17 +11,8 @@ namespace {
 
 constexpr unsigned char esc = 0x1B;
 
-constexpr Key character(std::uint8_t code) {
-  return {Key::Kind::character, code};
-}
-constexpr Key no_code() {
-  return {Key::Kind::no_code, 0};
-}
-constexpr Key left_arrow() {
-  return {Key::Kind::left_arrow, 0};
-}
 constexpr Key escape_key() {
-  return character(key_code::escape);
+  return character_key(key_code::escape);
 }
 
 constexpr bool is_control(unsigned char b) {
@@ -56,9 +47,9 @@ std::optional<std::uint8_t> keypad_character(unsigned char byte) {
 Key glyph_key(std::uint8_t code) noexcept {
   if (code == 0 || code == key_code::backspace || code == key_code::enter ||
       code == key_code::escape) {
-    return no_code();
+    return no_code_key();
   }
-  return character(code);
+  return character_key(code);
 }
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& out) {
@@ -80,7 +71,7 @@ void KeyDecoder::timeout(std::vector<Key>& out) {
       return;
     default:
       // A truncated sequence or character: consumed as one key.
-      finish(no_code(), out);
+      finish(no_code_key(), out);
       return;
   }
 }
@@ -104,11 +95,11 @@ void KeyDecoder::finish(Key key, std::vector<Key>& out) {
 
 Key KeyDecoder::completed_character() const {
   // Alt+character: one key without a code, whatever the character.
-  if (static_cast<unsigned char>(held_[0]) == esc) return no_code();
+  if (static_cast<unsigned char>(held_[0]) == esc) return no_code_key();
   const auto decoded = decode_utf8(held());
-  if (!decoded || decoded->length != held().size()) return no_code();
+  if (!decoded || decoded->length != held().size()) return no_code_key();
   const auto code = cp437_from_code_point(decoded->code_point);
-  return code ? glyph_key(*code) : no_code();
+  return code ? glyph_key(*code) : no_code_key();
 }
 
 bool KeyDecoder::step(unsigned char byte, std::vector<Key>& out) {
@@ -118,15 +109,15 @@ bool KeyDecoder::step(unsigned char byte, std::vector<Key>& out) {
         hold(byte);
         state_ = State::escape;
       } else if (byte == 0) {
-        finish(no_code(), out);  // Ctrl+Space
+        finish(no_code_key(), out);  // Ctrl+Space
       } else if (byte == key_code::backspace || byte == 0x7F) {
-        finish(character(key_code::backspace), out);
+        finish(character_key(key_code::backspace), out);
       } else if (byte < 0x80) {
-        finish(character(byte), out);
+        finish(character_key(byte), out);
       } else if (const int n = utf8_continuation_count(byte); n > 0) {
         start_utf8(byte, n);
       } else {
-        finish(no_code(), out);  // stray continuation byte or invalid lead
+        finish(no_code_key(), out);  // stray continuation byte or invalid lead
       }
       return true;
 
@@ -147,19 +138,19 @@ bool KeyDecoder::step(unsigned char byte, std::vector<Key>& out) {
       } else if (const int n = utf8_continuation_count(byte); n > 0) {
         start_utf8(byte, n);  // Alt+character
       } else {
-        finish(no_code(), out);  // Alt+key
+        finish(no_code_key(), out);  // Alt+key
       }
       return true;
 
     case State::sequence:
       if (is_control(byte) && byte != 0x7F) {
         // A control byte cuts the sequence short; it is a key of its own.
-        finish(no_code(), out);
+        finish(no_code_key(), out);
         return false;
       }
       if (held() == "\x1bO") {
         if (const auto code = keypad_character(byte)) {
-          finish(character(*code), out);
+          finish(character_key(*code), out);
           return true;
         }
       }
@@ -171,9 +162,9 @@ bool KeyDecoder::step(unsigned char byte, std::vector<Key>& out) {
         if (held() == "\x1b[[") {
           state_ = State::linux_function;
         } else if (held() == "\x1b[D" || held() == "\x1bOD") {
-          finish(left_arrow(), out);
+          finish(left_arrow_key(), out);
         } else {
-          finish(no_code(), out);
+          finish(no_code_key(), out);
         }
       }
       // Parameters, intermediates and out-of-range bytes go on until a final byte.
@@ -181,15 +172,15 @@ bool KeyDecoder::step(unsigned char byte, std::vector<Key>& out) {
 
     case State::linux_function:
       if (byte < 0x20 || byte > 0x7E) {
-        finish(no_code(), out);
+        finish(no_code_key(), out);
         return false;
       }
-      finish(no_code(), out);
+      finish(no_code_key(), out);
       return true;
 
     case State::utf8:
       if (!is_continuation(byte)) {
-        finish(no_code(), out);  // truncated character
+        finish(no_code_key(), out);  // truncated character
         return false;
       }
       hold(byte);

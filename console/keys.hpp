@@ -29,6 +29,16 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
+constexpr Key character_key(std::uint8_t code) noexcept {
+  return {Key::Kind::character, code};
+}
+constexpr Key no_code_key() noexcept {
+  return {Key::Kind::no_code, 0};
+}
+constexpr Key left_arrow_key() noexcept {
+  return {Key::Kind::left_arrow, 0};
+}
+
 // The key that typing the glyph of code page 437 code `code` makes: the
 // character, except for the glyphs of the editing keys (◘, ♪, ←) and of code
 // 0, which must not erase or end the line: those are a key without a code.

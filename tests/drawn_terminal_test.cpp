@@ -157,6 +157,19 @@ TEST(DrawnTerminal, AgreesWithARealTerminalAfterEveryOperation) {
   }
 }
 
+// The blank bytes are kept as the space the terminal shows, so a black blank
+// written as byte 0 never reads as a cell an erase left in the default colours.
+TEST(DrawnTerminal, KeepsTheBlankBytesAsTheSpaceShown) {
+  for (const std::uint8_t blank : {std::uint8_t{0}, std::uint8_t{32}, std::uint8_t{255}}) {
+    DrawnTerminal drawn(TerminalKind{ColourMode::palette16, false});
+    std::string out;
+    drawn.take_over(out, TerminalSize{25, 80}, 0, 7);
+    drawn.write(out, TerminalSpot{1, 1}, Cell{blank, 0});
+    EXPECT_EQ(drawn.line(1)[0], (Cell{32, 0})) << int{blank};
+    EXPECT_NE(drawn.line(1)[0], kDefaultColours) << int{blank};
+  }
+}
+
 TEST(DrawnTerminal, KeepsOnlyTheLinesAndColumnsTheGridCanReach) {
   struct Case {
     TerminalSize size;

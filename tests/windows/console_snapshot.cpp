@@ -2,20 +2,13 @@
 
 #include <cstdio>
 
+#include "tests/support/program_grids.hpp"
+
 namespace sweet::test {
 namespace {
 
 void append_utf8(std::string& out, char16_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
+  out += utf8(ch);
 }
 
 }  // namespace
