@@ -147,6 +147,13 @@ KeyEventOutcome KeyEventDecoder::feed(const ConsoleKeyEvent& event, std::vector<
 
 void KeyEventDecoder::feed_key_down(const ConsoleKeyEvent& event, std::vector<Key>& out) {
   const int count = std::max<int>(1, event.repeat_count);
+  // Escape is its key, whatever character or Alt comes with it: wine's
+  // console on a terminal sends it without one, and ESC ESC as Alt+Escape.
+  if (event.virtual_key == vk_escape) {
+    flush_surrogate(out);
+    append(out, character_key(key_code::escape), count);
+    return;
+  }
   const char16_t unit = event.character;
   if (unit == 0) {
     flush_surrogate(out);

@@ -113,6 +113,11 @@ TEST(KeyEvents, CharactersAndEditingKeys) {
       {"Escape needs no timeout",
        join({press(vk_escape, 0x1B), press('A', u'a')}),
        {C(27), C('a')}},
+      // wine's console on a terminal sends Escape without its character, and
+      // ESC ESC as Alt+Escape; Windows itself never passes Alt+Escape on.
+      {"Escape by its key alone, and with Alt",
+       join({press(vk_escape, 0), press(vk_escape, 0x1B, kLeftAlt)}),
+       {C(27), C(27)}},
       {"Tab, Ctrl+Enter and Ctrl+letters type their control codes",
        join({press(vk_tab, u'\t'), press(vk_return, u'\n', left_ctrl_pressed),
              press('A', 0x01, left_ctrl_pressed), press('S', 0x13, right_ctrl_pressed)}),
