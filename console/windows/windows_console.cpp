@@ -190,12 +190,13 @@ bool WindowsConsole::wait_for_keys(std::vector<Key>& keys) {
     default:
       return false;
   }
-  DWORD waiting = 0;
-  if (!GetNumberOfConsoleInputEvents(found_.input, &waiting)) return false;
-  if (waiting == 0) return true;
+  // Signalled: records are waiting (this program is their only reader), so
+  // the read returns at once with as many as there are, up to the buffer.
   DWORD read = 0;
-  const DWORD wanted = std::min<DWORD>(waiting, static_cast<DWORD>(records_.size()));
-  if (!ReadConsoleInputW(found_.input, records_.data(), wanted, &read)) return false;
+  if (!ReadConsoleInputW(found_.input, records_.data(), static_cast<DWORD>(records_.size()),
+                         &read)) {
+    return false;
+  }
   for (DWORD i = 0; i < read; ++i) {
     const INPUT_RECORD& record = records_[i];
     if (record.EventType == KEY_EVENT) {
