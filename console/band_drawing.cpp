@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/screen_layout.hpp"
 #include "console/shown_cell.hpp"
 
 namespace sweet {

@@ -11,12 +11,6 @@
 
 namespace sweet {
 
-// The screen column the visible cursor stands on: the last cell of row 24
-// while a deferred scroll is outstanding.
-inline int cursor_screen_column(const Screen& screen) {
-  return screen.deferred_scroll_outstanding() ? Screen::width : screen.column();
-}
-
 // Whether an update has to reach the terminal as synchronized output, which
 // keeps a terminal from showing it half drawn: when it erased or redrew
 // everything, or drew on more than one line. A scroll is atomic on the

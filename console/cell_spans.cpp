@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/cp437.hpp"
-#include "console/shown_cell.hpp"
+#include "console/screen_layout.hpp"
 
 namespace sweet {
 namespace {
@@ -11,27 +11,6 @@ namespace {
 // A cell never written: every cell differs from it, so a view that has
 // just been sized repaints every cell.
 constexpr ConsoleCell kUnknown{0, 0};
-
-// The screen column the visible cursor stands on: the last cell of row 24
-// while a deferred scroll is outstanding.
-int cursor_screen_column(const Screen& screen) {
-  return screen.deferred_scroll_outstanding() ? Screen::width : screen.column();
-}
-
-// Rows fold where their content ends, by the same rule as on a terminal
-// with colour: trailing blanks on black are not content.
-FoldLayout lay_out(const Screen& screen, TerminalSize window, FoldedLine previous_top, bool fresh) {
-  RowExtents extents{};
-  if (window.columns < Screen::width) {
-    for (int r = 1; r <= Screen::height; ++r) {
-      int c = Screen::width;
-      while (c >= 1 && !is_content(screen.cell(r, c), ColourMode::palette16)) --c;
-      extents[r - 1] = c;
-    }
-  }
-  return fold_layout(extents, screen.row(), cursor_screen_column(screen), window, previous_top,
-                     fresh);
-}
 
 // What column `column` of a window line that shows `place` should show.
 ConsoleCell wanted(const Screen& screen, const FoldLayout& layout, FoldedLine place, int column) {
@@ -44,10 +23,10 @@ ConsoleCell wanted(const Screen& screen, const FoldLayout& layout, FoldedLine pl
 }  // namespace
 
 ConsoleCell console_cell(Cell cell) {
-  const bool blank = cell.ch == 0 || cell.ch == 32 || cell.ch == 255;
+  const bool blank = shows_as_space(cell.ch);
   // Every glyph of code page 437 lies in the Basic Multilingual Plane.
   const char16_t ch = blank ? u' ' : static_cast<char16_t>(cp437_code_point(cell.ch));
-  return ConsoleCell{ch, static_cast<std::uint8_t>(cell.attr & 0x7F)};
+  return ConsoleCell{ch, with_blinking(cell.attr, false)};
 }
 
 ConsoleUpdate update_console(ConsoleView& shown, const Screen& screen, TerminalSize window) {
@@ -57,7 +36,9 @@ ConsoleUpdate update_console(ConsoleView& shown, const Screen& screen, TerminalS
     return update;
   }
   const bool fresh = !shown.known_ || window != shown.size_;
-  const FoldLayout now = lay_out(screen, window, shown.layout_.top(), fresh);
+  // Rows fold by the same rule as on a terminal with colour.
+  const FoldLayout now =
+      screen_layout(screen, ColourMode::palette16, window, shown.layout_.top(), fresh);
   const std::uint64_t scrolls = screen.scroll_count() - shown.scrolls_seen_;
   const bool cleared = screen.clear_count() != shown.clears_seen_;
   shown.scrolls_seen_ = screen.scroll_count();
@@ -75,7 +56,8 @@ ConsoleUpdate update_console(ConsoleView& shown, const Screen& screen, TerminalS
     const int bottom = now.window_lines();
     if (bottom >= 2 && scrolls < static_cast<std::uint64_t>(bottom)) {
       const int count = static_cast<int>(scrolls);
-      const ConsoleCell fill = console_cell(Cell{32, screen.scroll_attribute(screen.scroll_count())});
+      const ConsoleCell fill =
+          console_cell(Cell{32, screen.scroll_attribute(screen.scroll_count())});
       update.scroll = LineScroll{1, bottom, count, fill};
       const auto line_start = [&](int line) {
         return shown.cells_.begin() + static_cast<std::ptrdiff_t>(line - 1) * window.columns;

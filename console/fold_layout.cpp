@@ -51,9 +51,10 @@ FoldLayout fold_layout(const RowExtents& extents, int cursor_row, int cursor_col
   const int total = layout.total_lines();
   const int rows = layout.rows_;
   if (total <= rows) return layout;  // everything fits: top_ stays 0
-  // Row 25 stays blank in this program: where rows 1 to 24 fit unfolded
-  // they show from the top, whatever band an earlier size left.
-  if (!layout.folds() && rows >= Screen::height - 1 && cursor_row < Screen::height) return layout;
+  // Row 25 stays blank in this program: where the lines of rows 1 to 24 fit
+  // (and the cursor is on one of them) they show from the top, whatever band
+  // an earlier size left.
+  if (layout.first_[Screen::height - 1] <= rows && cursor_row < Screen::height) return layout;
 
   const int cursor = layout.first_[cursor_row - 1] + (cursor_column - 1) / width;
   const int row = std::clamp(previous_top.row, 1, Screen::height);

@@ -6,14 +6,12 @@
 #include "console/band_drawing.hpp"
 #include "console/cursor_motion.hpp"
 #include "console/fold_shift.hpp"
+#include "console/screen_layout.hpp"
 #include "console/shown_cell.hpp"
 #include "console/vt_sequences.hpp"
 
 namespace sweet {
 namespace {
-
-constexpr int kRows = Screen::height;
-constexpr int kColumns = Screen::width;
 
 // The last terminal row of the scrolling window's part of the band; 0 when
 // that part is less than two rows: terminals ignore a one-row scroll region,
@@ -35,22 +33,6 @@ struct Renderer::Out {
 
 void Renderer::invalidate() {
   terminal_.forget();
-}
-
-FoldLayout Renderer::lay_out(const Screen& screen, TerminalSize size, FoldedLine previous_top,
-                             bool fresh) const {
-  RowExtents extents{};
-  if (size.columns < kColumns) {
-    const ColourMode mode = terminal_.mode();
-    for (int r = 1; r <= kRows; ++r) {
-      const Cell* cells = &screen.cell(r, 1);
-      int c = kColumns;
-      while (c >= 1 && !is_content(cells[c - 1], mode)) --c;
-      extents[r - 1] = c;
-    }
-  }
-  return fold_layout(extents, screen.row(), cursor_screen_column(screen), size, previous_top,
-                     fresh);
 }
 
 void Renderer::repaint_setup(Out& out, const Screen& screen, TerminalSize size) {
@@ -91,7 +73,7 @@ std::string Renderer::update(const Screen& screen, TerminalSize size) {
   }
   Out out;
   const bool fresh = !terminal_.known() || size != terminal_.size();
-  const FoldLayout now = lay_out(screen, size, layout_.top(), fresh);
+  const FoldLayout now = screen_layout(screen, terminal_.mode(), size, layout_.top(), fresh);
   const bool band_moved = now.top() != layout_.top();
   if (fresh) {
     layout_ = now;
@@ -137,7 +119,8 @@ std::string Renderer::restore_bytes(const Screen& screen, TerminalSize size) con
   out += vt::kAutowrapOn;
   if (size.rows >= 1 && size.columns >= 1) {
     const bool same = size == terminal_.size();
-    const FoldLayout layout = lay_out(screen, size, same ? layout_.top() : FoldedLine{}, !same);
+    const FoldLayout layout =
+        screen_layout(screen, terminal_.mode(), size, same ? layout_.top() : FoldedLine{}, !same);
     // From an unknown place: the cursor may stand anywhere after a signal.
     if (screen.deferred_scroll_outstanding()) {
       // The last output filled the window's last cell: the shell goes on

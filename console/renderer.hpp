@@ -41,8 +41,6 @@ class Renderer {
 
  private:
   struct Out;
-  FoldLayout lay_out(const Screen& screen, TerminalSize size, FoldedLine previous_top,
-                     bool fresh) const;
   void repaint_setup(Out& out, const Screen& screen, TerminalSize size);
   void replay_scrolls(Out& out, const Screen& screen);
   void shift_folded_lines(Out& out, const Screen& screen, const FoldLayout& now);

@@ -7,31 +7,16 @@
 
 #include "console/cp437.hpp"
 #include "console/shown_cell.hpp"
+#include "tests/support/expected_colour.hpp"
 #include "tests/support/vterm_screen.hpp"
 #include "tests/support/without_background_erase.hpp"
 
 namespace sweet {
 namespace {
 
+using test::expected_colour;
 using test::palette_index;
 using test::VtermScreen;
-
-// The colour a terminal cell reads as (palette_index) for text colour
-// `colour`: the terminal's sixteen colours count red, green, yellow, blue
-// where the text palette counts blue, green, cyan, red; 24-bit colours read
-// as the text palette's own numbers.
-int expected_colour(ColourMode mode, int colour) {
-  constexpr int kTerminalNumber[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  switch (mode) {
-    case ColourMode::palette16:
-      return kTerminalNumber[colour];
-    case ColourMode::truecolor:
-      return colour;
-    case ColourMode::none:
-      return -1;
-  }
-  return -3;
-}
 
 // What the record says disagrees with what a real terminal fed its bytes
 // shows: a kept cell's glyph, colours or blinking, the cursor where the

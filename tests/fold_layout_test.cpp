@@ -120,27 +120,33 @@ TEST(FoldLayout, ARowTallerThanTheTerminalShowsTheCursorsPart) {
   EXPECT_EQ(layout.top(), (FoldedLine{5, 2}));
 }
 
-// Row 25 is blank in this program: 80x24 or more shows rows 1 to 24 from the
-// top whatever band an earlier size left; smaller terminals keep their band.
-TEST(FoldLayout, FullSizeShowsTheGridFromTheTop) {
+// Row 25 is blank in this program: where the lines of rows 1 to 24 fit
+// (80x24 or more, or a narrower terminal tall enough for their folds) they
+// show from the top whatever band an earlier size left; where they do not,
+// the band stays.
+TEST(FoldLayout, RowsOneTo24ShowFromTheTopWhereTheyFit) {
   struct Case {
     const char* name;
     TerminalSize size;
+    int folding_row;  // a row whose content reaches column 80; 0 for none
     int cursor_row;
     bool fresh;
     FoldedLine top;
   };
   const Case cases[] = {
-      {"80x24 after a smaller size", {24, 80}, 23, true, {1, 0}},
-      {"80x24 kept", {24, 80}, 23, false, {1, 0}},
-      {"wider and taller", {30, 120}, 23, true, {1, 0}},
-      {"the cursor on row 25 shows it", {24, 80}, 25, true, {2, 0}},
-      {"one row fewer keeps the band", {23, 80}, 23, true, {2, 0}},
-      {"narrower: the folded band stays", {24, 79}, 23, true, {2, 0}},
+      {"80x24 after a smaller size", {24, 80}, 0, 23, true, {1, 0}},
+      {"80x24 kept", {24, 80}, 0, 23, false, {1, 0}},
+      {"wider and taller", {30, 120}, 0, 23, true, {1, 0}},
+      {"the cursor on row 25 shows it", {24, 80}, 0, 25, true, {2, 0}},
+      {"one row fewer keeps the band", {23, 80}, 0, 23, true, {2, 0}},
+      {"narrower, nothing folds: from the top", {24, 79}, 0, 23, true, {1, 0}},
+      {"narrower, a row folds: the band stays", {24, 79}, 10, 23, true, {2, 0}},
+      {"narrower and tall enough for the fold", {25, 79}, 10, 23, true, {1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const FoldLayout layout = fold_layout(extents({}), c.cursor_row, 9, c.size, {2, 0}, c.fresh);
+    const RowExtents reach = c.folding_row == 0 ? extents({}) : extents({{c.folding_row, 80}});
+    const FoldLayout layout = fold_layout(reach, c.cursor_row, 9, c.size, {2, 0}, c.fresh);
     EXPECT_EQ(layout.top(), c.top);
   }
 }

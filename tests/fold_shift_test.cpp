@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/band_drawing.hpp"
-#include "console/shown_cell.hpp"
+#include "console/screen_layout.hpp"
 
 namespace sweet {
 namespace {
@@ -14,14 +14,7 @@ constexpr ColourMode kMode = ColourMode::palette16;
 
 // The layout the renderer gives `screen` on a terminal of `size`.
 FoldLayout layout_of(const Screen& screen, TerminalSize size, FoldedLine previous_top, bool fresh) {
-  RowExtents extents{};
-  for (int r = 1; r <= Screen::height; ++r) {
-    int c = Screen::width;
-    while (c >= 1 && !is_content(screen.cell(r, c), kMode)) --c;
-    extents[r - 1] = c;
-  }
-  return fold_layout(extents, screen.row(), cursor_screen_column(screen), size, previous_top,
-                     fresh);
+  return screen_layout(screen, kMode, size, previous_top, fresh);
 }
 
 // A terminal that shows `screen` as `layout` places it, drawn from scratch

@@ -7,21 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace sweet {
+#include "tests/support/key_printing.hpp"
 
-void PrintTo(const Key& key, std::ostream* os) {
-  switch (key.kind) {
-    case Key::Kind::character:
-      *os << "character " << int{key.code};
-      return;
-    case Key::Kind::left_arrow:
-      *os << "left arrow";
-      return;
-    case Key::Kind::no_code:
-      *os << (key.code == 0 ? "no code" : "BREAK");
-      return;
-  }
-}
+namespace sweet {
 
 namespace {
 

@@ -89,15 +89,7 @@ TEST(Program, SecondNameEmptyTheFirstTime) {
   PtyProgram p(program());
   ASSERT_TRUE(taken_over(p));
   p.type("Alice\r\rBob\r");
-  ExpectedGrid g = titled();
-  put_prompt(g, 3, "Name 1: ", "Alice");
-  put_prompt(g, 4, "Name 2: ", "");
-  g.put(5, 1, "*** Please enter both names", kRed);
-  put_prompt(g, 6, "Name 2: ", "Bob", kGrey);
-  put_result(g, 8, "Alice", "Bob", "54");
-  g.put(10, 1, "Name 1: ", kYellow);
-  g.set_cursor(10, 9);
-  EXPECT_TRUE(shows(p, g));
+  EXPECT_TRUE(shows(p, second_name_asked_again()));
 }
 
 // An empty answer at the re-prompt brings the warning and the same prompt

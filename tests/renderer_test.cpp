@@ -12,12 +12,14 @@
 #include "console/cp437.hpp"
 #include "console/line_entry.hpp"
 #include "console/vt_sequences.hpp"
+#include "tests/support/expected_colour.hpp"
 #include "tests/support/vterm_screen.hpp"
 #include "tests/support/without_background_erase.hpp"
 
 namespace sweet {
 namespace {
 
+using test::expected_colour;
 using test::palette_index;
 using test::VtermScreen;
 
@@ -110,23 +112,6 @@ struct Rig {
   bool erase_takes_background;
   test::WithoutBackgroundErase without_background_erase;
 };
-
-// The colour a terminal cell should read as (palette_index) for text colour
-// `colour`: 24-bit colours read as the text palette's own numbers; the
-// sixteen terminal colours count red, green, yellow, blue where the text
-// palette counts blue, green, cyan, red.
-int expected_colour(ColourMode mode, int colour) {
-  constexpr int kTerminalNumber[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  switch (mode) {
-    case ColourMode::palette16:
-      return kTerminalNumber[colour];
-    case ColourMode::truecolor:
-      return colour;
-    case ColourMode::none:
-      return -1;
-  }
-  return -3;
-}
 
 char32_t glyph_of(std::uint8_t ch) {
   return shows_as_space(ch) ? U' ' : cp437_code_point(ch);

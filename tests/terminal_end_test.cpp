@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/expected_grid.hpp"
+#include "tests/support/program_grids.hpp"
 #include "tests/support/pty_program.hpp"
 
 namespace sweet::test {
@@ -203,16 +204,6 @@ TEST(TerminalEnd, BreakDuringOutput) {
   expect_given_back(p, 1, 7);
 }
 
-struct ReportCase {
-  const char* mode;
-  const char* report;  // a regular expression for the whole report line
-  int row;             // where the report line is
-};
-// Shown by the test runner instead of the bytes of the case.
-void PrintTo(const ReportCase& c, std::ostream* os) {
-  *os << c.mode;
-}
-
 class ErrorReport : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ErrorReport, OneLineInLightGreyThenTheEnd) {
@@ -236,13 +227,7 @@ TEST_P(ErrorReport, OneLineInLightGreyThenTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ErrorReport,
-                         ::testing::Values(ReportCase{"colour", "Error 5 at pgm-ctr: 329", 2},
-                                           ReportCase{"divide", "Error 11 at pgm-ctr: 41", 2},
-                                           ReportCase{"overflow", "Error 6 at pgm-ctr: 42", 2},
-                                           ReportCase{"two", "Error 6 at pgm-ctr: 43", 2},
-                                           ReportCase{"damaged", "Error 242", 2},
-                                           ReportCase{"memory", "Error 7 at pgm-ctr: [0-9]+", 2},
-                                           ReportCase{"column1", "Error 5 at pgm-ctr: 329", 3}),
+                         ::testing::ValuesIn(kReportCases),
                          [](const auto& info) { return std::string(info.param.mode); });
 
 class DeadlySignal : public ::testing::TestWithParam<int> {};

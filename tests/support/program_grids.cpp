@@ -32,6 +32,18 @@ void put_result(ExpectedGrid& g, int row, const std::string& a, const std::strin
   }
 }
 
+ExpectedGrid second_name_asked_again() {
+  ExpectedGrid g = titled();
+  put_prompt(g, 3, "Name 1: ", "Alice");
+  put_prompt(g, 4, "Name 2: ", "");
+  g.put(5, 1, "*** Please enter both names", kRed);
+  put_prompt(g, 6, "Name 2: ", "Bob", kGrey);
+  put_result(g, 8, "Alice", "Bob", "54");
+  g.put(10, 1, "Name 1: ", kYellow);
+  g.set_cursor(10, 9);
+  return g;
+}
+
 ExpectedGrid alice_and_bob() {
   ExpectedGrid g = titled();
   put_prompt(g, 3, "Name 1: ", "Alice");

@@ -2,6 +2,7 @@
 // The screens of the program's scenarios as expected grids, shared by the
 // end-to-end tests on a terminal and on the Windows console. Pure C++.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,28 @@ std::vector<FoldedRow> folded_rows(const ExpectedGrid& g, int width);
 // line `first` (from 0) on, as a grid of its own.
 ExpectedGrid folded_view(const ExpectedGrid& g, const std::vector<FoldedRow>& lines, int rows,
                          int width, int first);
+
+// The grid after Alice, an empty second name, the warning, and Bob at the
+// re-prompt (echoed in light grey), waiting at the next prompt.
+ExpectedGrid second_name_asked_again();
+
+// The error program's modes, the report line each ends with (a regular
+// expression for the whole line) and the grid row it stands on.
+struct ReportCase {
+  const char* mode;
+  const char* report;
+  int row;
+};
+inline constexpr ReportCase kReportCases[] = {
+    {"colour", "Error 5 at pgm-ctr: 329", 2},   {"divide", "Error 11 at pgm-ctr: 41", 2},
+    {"overflow", "Error 6 at pgm-ctr: 42", 2},  {"two", "Error 6 at pgm-ctr: 43", 2},
+    {"damaged", "Error 242", 2},                {"memory", "Error 7 at pgm-ctr: [0-9]+", 2},
+    {"column1", "Error 5 at pgm-ctr: 329", 3},
+};
+// Shown by the test runner instead of the bytes of the case.
+inline void PrintTo(const ReportCase& c, std::ostream* os) {
+  *os << c.mode;
+}
 
 // One code point as UTF-8.
 std::string utf8(char32_t ch);

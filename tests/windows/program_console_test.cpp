@@ -111,15 +111,7 @@ TEST_F(ProgramOnConsole, OneCycle) {
 TEST_F(ProgramOnConsole, WarningAndRepromptForAnEmptySecondName) {
   start();
   host().type(typed("Alice\r\rBob\r"));
-  ExpectedGrid g = titled();
-  put_prompt(g, 3, "Name 1: ", "Alice");
-  put_prompt(g, 4, "Name 2: ", "");
-  g.put(5, 1, "*** Please enter both names", kRed);
-  put_prompt(g, 6, "Name 2: ", "Bob", kGrey);
-  put_result(g, 8, "Alice", "Bob", "54");
-  g.put(10, 1, "Name 1: ", kYellow);
-  g.set_cursor(10, 9);
-  EXPECT_TRUE(shows(g));
+  EXPECT_TRUE(shows(second_name_asked_again()));
 }
 
 // At the bottom of the window the output scrolls within the window, whether
@@ -297,15 +289,6 @@ TEST_F(ProgramOnConsole, SizeChangeRepaints) {
   EXPECT_TRUE(shows(g));
 }
 
-struct ReportCase {
-  const char* mode;
-  const char* report;  // a regular expression for the whole report line
-  int row;             // where the report line is
-};
-void PrintTo(const ReportCase& c, std::ostream* os) {
-  *os << c.mode;
-}
-
 class ProgramErrorReport : public ProgramOnConsole, public ::testing::WithParamInterface<ReportCase> {};
 
 // A run-time error: one line in light grey, then the end with status 0 and
@@ -327,13 +310,7 @@ TEST_P(ProgramErrorReport, OneLineInLightGreyThenTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProgramErrorReport,
-                         ::testing::Values(ReportCase{"colour", "Error 5 at pgm-ctr: 329", 2},
-                                           ReportCase{"divide", "Error 11 at pgm-ctr: 41", 2},
-                                           ReportCase{"overflow", "Error 6 at pgm-ctr: 42", 2},
-                                           ReportCase{"two", "Error 6 at pgm-ctr: 43", 2},
-                                           ReportCase{"damaged", "Error 242", 2},
-                                           ReportCase{"memory", "Error 7 at pgm-ctr: [0-9]+", 2},
-                                           ReportCase{"column1", "Error 5 at pgm-ctr: 329", 3}),
+                         ::testing::ValuesIn(kReportCases),
                          [](const auto& info) { return std::string(info.param.mode); });
 
 struct RefusalCase {
