@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/expected_answers.hpp"
+#include "tests/support/program_under_test.hpp"
 #include "tests/support/pty_program.hpp"
 
 namespace sweet::test {
@@ -48,8 +49,7 @@ class Answer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(Answer, OnStandardOutputWithStatus0AndNothingElse) {
   const AnswerCase& c = GetParam();
-  std::vector<std::string> argv = {SWEET_PROGRAM};
-  argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+  const std::vector<std::string> argv = program_command(c.arguments);
   PtyOptions o;
   o.stdout_not_terminal = c.stdout_piped;
   o.stderr_captured = true;
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Answer, HelpTellsUsageKeysEnvironmentAndExitStatuses) {
   PtyOptions o;
   o.stdout_not_terminal = true;
-  PtyProgram p({SWEET_PROGRAM, "--help"}, o);
+  PtyProgram p(program_command({"--help"}), o);
   ASSERT_TRUE(p.wait_exit().exited) << p.failure_message();
   const std::string& help = p.captured_stdout();
   EXPECT_EQ(help.rfind("Usage: sweethearometer", 0), 0u) << help;
@@ -100,7 +100,7 @@ TEST(Answer, HelpTellsUsageKeysEnvironmentAndExitStatuses) {
 TEST(Answer, VersionIsTheProjectsWithTheLicense) {
   PtyOptions o;
   o.stdout_not_terminal = true;
-  PtyProgram p({SWEET_PROGRAM, "--version"}, o);
+  PtyProgram p(program_command({"--version"}), o);
   ASSERT_TRUE(p.wait_exit().exited) << p.failure_message();
   const std::string& version = p.captured_stdout();
   EXPECT_EQ(version.substr(0, version.find('\n')), "sweethearometer " SWEET_PROJECT_VERSION);
@@ -121,8 +121,7 @@ class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 // The line goes to the terminal as the user's shell has it: standard error.
 TEST_P(Refusal, OneLineOnStandardErrorAndStatus2) {
   const RefusalCase& c = GetParam();
-  std::vector<std::string> argv = {SWEET_PROGRAM};
-  argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+  const std::vector<std::string> argv = program_command(c.arguments);
   PtyOptions o;
   o.stdout_not_terminal = true;
   PtyProgram p(argv, o);
@@ -151,8 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Answer, WriteFailureIsStatus1WithAMessage) {
   for (const char* redirect : {">/dev/full", ">&-"}) {
     SCOPED_TRACE(redirect);
-    const std::string script = std::string("exec \"$0\" --help ").append(redirect);
-    PtyProgram p({"/bin/sh", "-c", script, SWEET_PROGRAM});
+    const std::string script = std::string("exec \"$0\" \"$@\" --help ").append(redirect);
+    std::vector<std::string> argv = {"/bin/sh", "-c", script};
+    const std::vector<std::string> program = program_command();
+    argv.insert(argv.end(), program.begin(), program.end());
+    PtyProgram p(argv);
     const ExitResult r = p.wait_exit();
     EXPECT_TRUE(r.exited && r.status == 1) << r.describe() << "\n" << p.failure_message();
     const std::string& log = p.screen().log();

@@ -90,7 +90,10 @@ void memory(ConsoleOps& ops, FloatErrors&) {
   // Called as a function, not through a new-expression, so the compiler
   // cannot leave the allocation out; the failure ends in std::bad_alloc as a
   // container's would (the nothrow form, so AddressSanitizer lets it fail).
-  void* hog = ::operator new(std::numeric_limits<std::size_t>::max() / 4, std::nothrow);
+  // Three quarters of the address space, more than a 32-bit process has;
+  // read through volatile, as the compiler rightly warns about such a size.
+  const volatile std::size_t size = std::numeric_limits<std::size_t>::max() / 4 * 3;
+  void* hog = ::operator new(size, std::nothrow);
   if (hog == nullptr) throw std::bad_alloc();
   ::operator delete(hog);
   ops.display_text(Text::from("unreachable", pos(3)));

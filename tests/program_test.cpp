@@ -23,6 +23,7 @@
 
 #include "tests/support/expected_grid.hpp"
 #include "tests/support/program_grids.hpp"
+#include "tests/support/program_under_test.hpp"
 #include "tests/support/pty_program.hpp"
 
 namespace sweet::test {
@@ -45,7 +46,7 @@ namespace {
 }
 
 std::vector<std::string> program() {
-  return {SWEET_PROGRAM};
+  return program_command();
 }
 
 // Output processing as the user has it: a line feed that also returns the
@@ -608,7 +609,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Program, BlinkingStaysWithoutColour) {
   PtyOptions o;
   o.no_color = "1";
-  PtyProgram p({SWEET_ERROR_PROGRAM, "blink"}, o);
+  PtyProgram p(error_program_command("blink"), o);
   ASSERT_TRUE(ended_with_status_0(p));
   for (int col = 1; col <= 5; ++col) {
     const SeenCell cell = p.screen().cell(1, col);
@@ -660,7 +661,10 @@ class InsideGnuScreen : public ::testing::TestWithParam<ColourCase> {
     return o;
   }
   std::vector<std::string> argv() const {
-    return {screen_, "-U", "-c", (dir_ / "screenrc").string(), SWEET_PROGRAM};
+    std::vector<std::string> argv = {screen_, "-U", "-c", (dir_ / "screenrc").string()};
+    const std::vector<std::string> inside = program_command();
+    argv.insert(argv.end(), inside.begin(), inside.end());
+    return argv;
   }
 
   std::string screen_;

@@ -22,6 +22,7 @@
 
 #include "tests/support/expected_grid.hpp"
 #include "tests/support/program_grids.hpp"
+#include "tests/support/program_under_test.hpp"
 #include "tests/support/pty_program.hpp"
 
 namespace sweet::test {
@@ -43,7 +44,7 @@ PtyOptions options() {
 }
 
 std::vector<std::string> program() {
-  return {SWEET_PROGRAM};
+  return program_command();
 }
 
 // For test names (sigabbrev_np is glibc's alone).
@@ -196,7 +197,7 @@ TEST(TerminalEnd, BreakWithKeysTypedAhead) {
 // A break while output is being produced ends at the next display text,
 // before any character of it.
 TEST(TerminalEnd, BreakDuringOutput) {
-  PtyProgram p({SWEET_ERROR_PROGRAM, "break"}, options());
+  PtyProgram p(error_program_command("break"), options());
   const ExitResult r = p.wait_exit();
   EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
   EXPECT_EQ(p.screen().row_text(1, 12), "before      ");
@@ -212,7 +213,7 @@ TEST_P(ErrorReport, OneLineInLightGreyThenTheEnd) {
   // An allocation that cannot be satisfied fails with std::bad_alloc under
   // AddressSanitizer too (other builds ignore the variable).
   o.extra_environment = {{"ASAN_OPTIONS", "allocator_may_return_null=1"}};
-  PtyProgram p({SWEET_ERROR_PROGRAM, c.mode}, o);
+  PtyProgram p(error_program_command(c.mode), o);
   const ExitResult r = p.wait_exit();
   EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
   const VtermScreen& s = p.screen();
@@ -233,6 +234,12 @@ INSTANTIATE_TEST_SUITE_P(Modes, ErrorReport,
 class DeadlySignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(DeadlySignal, GivesTheTerminalBackThenDiesByIt) {
+  // An emulator writes its own line on the terminal when the program it runs
+  // dies by a signal that dumps core, after the program gave the terminal back.
+  if (const std::string launcher = program_launcher();
+      !launcher.empty() && GetParam() != SIGTERM && GetParam() != SIGHUP) {
+    GTEST_SKIP() << launcher << " reports the signal on the terminal itself";
+  }
   PtyProgram p(program(), options());
   ASSERT_TRUE(at_first_prompt(p));
   p.send_signal(GetParam());
@@ -381,6 +388,7 @@ class InterruptedSettings : public ::testing::Test {
     // does not honour (it has DYLD_INSERT_LIBRARIES, limited by SIP).
     GTEST_SKIP() << "needs LD_PRELOAD";
 #endif
+    if (const std::string why = why_no_preload(); !why.empty()) GTEST_SKIP() << why;
     const char* dir = std::getenv("TMPDIR");
     std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
                        "/sweet-tcsetattr-XXXXXX";
@@ -443,7 +451,7 @@ class InterruptedSettingsEnd : public InterruptedSettings,
 TEST_P(InterruptedSettingsEnd, GivesTheTerminalBackExactly) {
   const InterruptedEnd& c = GetParam();
   std::vector<std::string> argv = program();
-  if (c.error_mode != nullptr) argv = {SWEET_ERROR_PROGRAM, c.error_mode};
+  if (c.error_mode != nullptr) argv = error_program_command(c.error_mode);
   PtyProgram p(argv, interrupted());
   if (c.error_mode == nullptr) {
     ASSERT_TRUE(at_first_prompt(p));
@@ -572,6 +580,7 @@ class SignalAtAMoment : public ::testing::TestWithParam<SignalMoment> {
 #ifdef __APPLE__
     GTEST_SKIP() << "needs LD_PRELOAD";
 #endif
+    if (const std::string why = why_no_preload(); !why.empty()) GTEST_SKIP() << why;
   }
 };
 
