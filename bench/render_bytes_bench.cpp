@@ -11,10 +11,10 @@
 #include <string_view>
 #include <utility>
 
-#include "console/cp437.hpp"
-#include "console/line_entry.hpp"
-#include "console/renderer.hpp"
-#include "console/screen.hpp"
+#include "console/model/cp437.hpp"
+#include "console/model/line_entry.hpp"
+#include "console/model/screen.hpp"
+#include "console/vt/renderer.hpp"
 
 namespace sweet {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/cursor_motion.hpp"
+#include "console/vt/cursor_motion.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "console/shown_cell.hpp"
+#include "console/vt/erased_cell.hpp"
 
 namespace sweet {
 namespace {

@@ -1,12 +1,12 @@
-#include "console/drawn_terminal.hpp"
+#include "console/vt/drawn_terminal.hpp"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "console/cp437.hpp"
-#include "console/shown_cell.hpp"
+#include "console/model/cp437.hpp"
+#include "console/vt/erased_cell.hpp"
 #include "tests/support/expected_colour.hpp"
 #include "tests/support/vterm_screen.hpp"
 #include "tests/support/without_background_erase.hpp"

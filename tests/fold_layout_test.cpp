@@ -1,4 +1,4 @@
-#include "console/fold_layout.hpp"
+#include "console/layout/fold_layout.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "console/fold_shift.hpp"
+#include "console/vt/fold_shift.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/band_drawing.hpp"
-#include "console/screen_layout.hpp"
+#include "console/layout/screen_layout.hpp"
+#include "console/vt/band_drawing.hpp"
 
 namespace sweet {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/posix/terminal.hpp"
+#include "console/posix/raw_terminal.hpp"
 
 #include <gtest/gtest.h>
 

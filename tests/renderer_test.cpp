@@ -1,4 +1,4 @@
-#include "console/renderer.hpp"
+#include "console/vt/renderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.hpp"
-#include "console/line_entry.hpp"
-#include "console/vt_sequences.hpp"
+#include "console/model/cp437.hpp"
+#include "console/model/line_entry.hpp"
+#include "console/vt/sequences.hpp"
 #include "tests/support/expected_colour.hpp"
 #include "tests/support/vterm_screen.hpp"
 #include "tests/support/without_background_erase.hpp"

@@ -14,12 +14,12 @@
 #include <system_error>
 
 #include "console/console_binding.hpp"
-#include "console/keys.hpp"
-#include "console/pen.hpp"
-#include "console/posix/terminal.hpp"
+#include "console/posix/raw_terminal.hpp"
 #include "console/posix/terminal_signals.hpp"
-#include "console/renderer.hpp"
-#include "console/terminal_kind.hpp"
+#include "console/vt/key_decoder.hpp"
+#include "console/vt/pen.hpp"
+#include "console/vt/renderer.hpp"
+#include "console/vt/terminal_kind.hpp"
 
 namespace sweet {
 namespace {

@@ -10,12 +10,12 @@
 #include <system_error>
 #include <vector>
 
-#include "console/cell_spans.hpp"
 #include "console/console_binding.hpp"
-#include "console/key_events.hpp"
+#include "console/wincon/console_update.hpp"
+#include "console/wincon/key_events.hpp"
 #include "console/windows/console_control.hpp"
 #include "console/windows/found_console.hpp"
-#include "runtime/break_flag.hpp"
+#include "runtime/errors/break_flag.hpp"
 
 namespace sweet {
 namespace {
