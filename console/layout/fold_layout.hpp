@@ -43,7 +43,7 @@ class FoldLayout {
   // What the terminal line after one that shows `line` shows.
   FoldedLine next(FoldedLine line) const;
   // Where screen cell (row, column) stands; its line may lie outside the band.
-  TerminalSpot spot(int row, int column) const;
+  DisplaySpot spot(int row, int column) const;
   // The band's lines that show rows of the scrolling window (rows 1 to 24),
   // from the terminal's first row on.
   int window_lines() const;
@@ -51,7 +51,7 @@ class FoldLayout {
   static int most_lines(int width);
 
   friend FoldLayout fold_layout(const RowExtents& extents, int cursor_row, int cursor_column,
-                                TerminalSize size, FoldedLine previous_top, bool fresh);
+                                DisplaySize size, FoldedLine previous_top, bool fresh);
 
  private:
   int width_ = Screen::width;
@@ -72,6 +72,6 @@ class FoldLayout {
 // then end below the grid when rows above the cursor unfolded; only a `fresh`
 // layout (a repaint) fills the terminal from the grid wherever possible.
 FoldLayout fold_layout(const RowExtents& extents, int cursor_row, int cursor_column,
-                       TerminalSize size, FoldedLine previous_top, bool fresh);
+                       DisplaySize size, FoldedLine previous_top, bool fresh);
 
 }  // namespace sweet

@@ -24,14 +24,12 @@ bool draw_line(std::string& out, DrawnTerminal& terminal, const Screen& screen, 
   for (int column = 1; column <= in_grid; ++column) {
     const Cell want = as_shown(cells[column - 1], mode);
     if (want == shown[column - 1]) continue;
-    terminal.write(out, TerminalSpot{line, column}, want);
+    terminal.write(out, DisplaySpot{line, column}, want);
     drawn = true;
   }
   for (int column = in_grid + 1; column <= width; ++column) {
     if (shown[column - 1].ch == 32) continue;
-    const int pen = terminal.pen();
-    terminal.write(out, TerminalSpot{line, column},
-                   Cell{32, static_cast<Attribute>(pen >= 0 ? pen : 7)});
+    terminal.write(out, DisplaySpot{line, column}, Cell{32, terminal.pen().value_or(7)});
     drawn = true;
   }
   return drawn;

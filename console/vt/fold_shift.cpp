@@ -22,8 +22,8 @@ Cell wanted(const Screen& screen, const FoldLayout& layout, FoldedLine folded, i
   return as_shown(screen.cell(folded.row, screen_column), mode);
 }
 
-int new_line_pen(const Screen& screen, const FoldLayout& now, int line, int current,
-                 ColourMode mode) {
+Attribute new_line_pen(const Screen& screen, const FoldLayout& now, int line, Pen current,
+                       ColourMode mode) {
   const FoldedLine folded = now.at(line);
   for (int column = now.width(); column >= 1; --column) {
     const Cell want = wanted(screen, now, folded, column, mode);
@@ -31,7 +31,7 @@ int new_line_pen(const Screen& screen, const FoldLayout& now, int line, int curr
     if (want.ch == 32) return erase_pen(want.attr, mode);
     break;
   }
-  return current >= 0 ? current : erase_pen(7, mode);
+  return current.value_or(erase_pen(7, mode));
 }
 
 // How far down the terminal shows the content of the first window line of

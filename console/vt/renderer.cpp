@@ -35,7 +35,7 @@ void Renderer::invalidate() {
   terminal_.forget();
 }
 
-void Renderer::repaint_setup(Out& out, const Screen& screen, TerminalSize size) {
+void Renderer::repaint_setup(Out& out, const Screen& screen, DisplaySize size) {
   out.erased_or_redrew_all = true;
   // The clear's colours are the best guess for most cells.
   terminal_.take_over(out.bytes, size, region_bottom(layout_),
@@ -65,7 +65,7 @@ void Renderer::shift_folded_lines(Out& out, const Screen& screen, const FoldLayo
   apply_fold_shift(out.bytes, terminal_, screen, now, shift);
 }
 
-std::string Renderer::update(const Screen& screen, TerminalSize size) {
+std::string Renderer::update(const Screen& screen, DisplaySize size) {
   if (size.rows < 1 || size.columns < 1) {
     // Nothing fits; draw everything once the terminal has a size again.
     terminal_.forget();
@@ -109,7 +109,7 @@ std::string Renderer::update(const Screen& screen, TerminalSize size) {
   return wrapped;
 }
 
-std::string Renderer::restore_bytes(const Screen& screen, TerminalSize size) const {
+std::string Renderer::restore_bytes(const Screen& screen, DisplaySize size) const {
   // A synchronized update cut short by a signal is ended first.
   std::string out;
   out += vt::kSyncEnd;
@@ -125,11 +125,11 @@ std::string Renderer::restore_bytes(const Screen& screen, TerminalSize size) con
     if (screen.deferred_scroll_outstanding()) {
       // The last output filled the window's last cell: the shell goes on
       // at the start of a new line below it.
-      append_move(out, TerminalSpot{},
-                  TerminalSpot{layout.spot(screen.row(), Screen::width).line, 1}, MoveContext{});
+      append_move(out, DisplaySpot{},
+                  DisplaySpot{layout.spot(screen.row(), Screen::width).line, 1}, MoveContext{});
       out += '\n';
     } else {
-      append_move(out, TerminalSpot{}, layout.spot(screen.row(), screen.column()), MoveContext{});
+      append_move(out, DisplaySpot{}, layout.spot(screen.row(), screen.column()), MoveContext{});
     }
   }
   out += vt::kCursorShow;

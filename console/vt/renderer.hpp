@@ -23,7 +23,7 @@ class Renderer {
   explicit Renderer(ColourMode mode) : Renderer(TerminalKind{mode, true}) {}
 
   // Bytes that bring the terminal up to date with `screen`; one write's worth.
-  std::string update(const Screen& screen, TerminalSize size);
+  std::string update(const Screen& screen, DisplaySize size);
   // The terminal's content is unknown (start, resize, resume): the next
   // update repaints everything, and takes the terminal over first (autowrap
   // off, cursor hidden).
@@ -33,7 +33,7 @@ class Renderer {
   // scroll region reset, autowrap on, cursor visible right after the
   // program's last output (on a new line below when a deferred scroll is
   // outstanding). Precomputed so a signal handler can write them.
-  std::string restore_bytes(const Screen& screen, TerminalSize size) const;
+  std::string restore_bytes(const Screen& screen, DisplaySize size) const;
 
   // Where the grid stands on the terminal as of the last update: the folded
   // rows of a narrow terminal and the band shown of them (see fold_layout).
@@ -41,7 +41,7 @@ class Renderer {
 
  private:
   struct Out;
-  void repaint_setup(Out& out, const Screen& screen, TerminalSize size);
+  void repaint_setup(Out& out, const Screen& screen, DisplaySize size);
   void replay_scrolls(Out& out, const Screen& screen);
   void shift_folded_lines(Out& out, const Screen& screen, const FoldLayout& now);
 

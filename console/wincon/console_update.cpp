@@ -8,7 +8,7 @@
 namespace sweet {
 namespace {
 
-// A cell never written: every cell differs from it, so a view that has
+// A cell never written: every cell differs from it, so a drawn console that has
 // just been sized repaints every cell.
 constexpr ConsoleCell kUnknown{0, 0};
 
@@ -29,7 +29,7 @@ ConsoleCell console_cell(Cell cell) {
   return ConsoleCell{ch, with_blinking(cell.attr, false)};
 }
 
-ConsoleUpdate update_console(ConsoleView& shown, const Screen& screen, TerminalSize window) {
+ConsoleUpdate plan_console_update(DrawnConsole& shown, const Screen& screen, DisplaySize window) {
   ConsoleUpdate update;
   if (window.rows < 1 || window.columns < 1) {
     shown.known_ = false;
@@ -49,7 +49,7 @@ ConsoleUpdate update_console(ConsoleView& shown, const Screen& screen, TerminalS
     shown.known_ = true;
     shown.size_ = window;
     shown.cells_.assign(static_cast<std::size_t>(window.rows) * window.columns, kUnknown);
-    shown.cursor_ = TerminalSpot{0, 0};
+    shown.cursor_ = DisplaySpot{0, 0};
   } else if (scrolls > 0 && !cleared && !now.folds() && now.top() == shown.layout_.top()) {
     // The window's rows moved up on the screen and the band stayed: move
     // their lines up in the console too, rather than rewrite each of them.
@@ -89,7 +89,7 @@ ConsoleUpdate update_console(ConsoleView& shown, const Screen& screen, TerminalS
   }
 
   const bool visible = screen.cursor_visible();
-  const TerminalSpot spot = now.spot(screen.row(), cursor_screen_column(screen));
+  const DisplaySpot spot = now.spot(screen.row(), cursor_screen_column(screen));
   if (visible && spot != shown.cursor_) {
     update.cursor_place = spot;
     shown.cursor_ = spot;
@@ -101,10 +101,10 @@ ConsoleUpdate update_console(ConsoleView& shown, const Screen& screen, TerminalS
   return update;
 }
 
-TerminalSpot cursor_after_output(const ConsoleView& shown, const Screen& screen) {
+DisplaySpot cursor_after_output(const DrawnConsole& shown, const Screen& screen) {
   const FoldLayout& layout = shown.layout();
   if (screen.deferred_scroll_outstanding())
-    return TerminalSpot{layout.spot(screen.row(), Screen::width).line + 1, 1};
+    return DisplaySpot{layout.spot(screen.row(), Screen::width).line + 1, 1};
   return layout.spot(screen.row(), screen.column());
 }
 
