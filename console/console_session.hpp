@@ -6,16 +6,16 @@
 #include <deque>
 #include <vector>
 
-#include "app/console_ops.hpp"
+#include "app/program_ops.hpp"
 #include "console/console_binding.hpp"
-#include "console/keys.hpp"
-#include "console/line_entry.hpp"
-#include "console/screen.hpp"
-#include "runtime/float_errors.hpp"
+#include "console/model/key.hpp"
+#include "console/model/line_entry.hpp"
+#include "console/model/screen.hpp"
+#include "runtime/errors/float_errors.hpp"
 
 namespace sweet {
 
-class ConsoleSession final : public ConsoleOps, public KeySource {
+class ConsoleSession final : public ProgramOps, public KeySource {
  public:
   // The screen model starts blank at row 1, column 1; the binding has taken
   // the console over already.
