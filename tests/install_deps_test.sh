@@ -23,6 +23,9 @@ make_stub() {
       printf '#!/bin/sh\necho "apt-get $* [${DEBIAN_FRONTEND:-}]" >>"%s/calls"\n' "$work" >"$stub_file" ;;
     sudo)
       printf '#!/bin/sh\necho sudo >>"%s/calls"\nexec "$@"\n' "$work" >"$stub_file" ;;
+    dpkg)
+      # Records what it is asked to change; amd64 with no foreign architecture.
+      printf '#!/bin/sh\ncase $1 in\n  --print-architecture) echo amd64 ;;\n  --print-foreign-architectures) ;;\n  *) echo "dpkg $*" >>"%s/calls" ;;\nesac\n' "$work" >"$stub_file" ;;
     pkg-config)
       # --exists NAME: whether modules/NAME exists.
       printf '#!/bin/sh\n[ "$1" = --exists ] && [ -e "%s/modules/$2" ]\n' "$work" >"$stub_file" ;;
@@ -114,6 +117,10 @@ check "missing with apt, neither root nor sudo: nothing run" 1 \
 check "a package needed twice is installed once" 0 "" \
   "apt-get update -q [];$install clang-14 [noninteractive];" \
   "cmd:apt-get uid:0" "command:clang++-14:clang-14" "command:clang-14:clang-14"
+check "a package of another architecture: that architecture added first" 0 "" \
+  "dpkg --add-architecture arm64;apt-get update -q [];$install libc6:arm64 libc6 libc6:amd64 [noninteractive];" \
+  "cmd:apt-get cmd:dpkg uid:0" "file:$f/arm64/libc.so.6:libc6:arm64" "file:$f/libc.so.6:libc6" \
+  "file:$f/amd64/libc.so.6:libc6:amd64"
 check "a malformed requirement stops before anything" 2 \
   "install-deps: a requirement is KIND:WHAT:PACKAGE, not 'ninja-build'" "" \
   "cmd:apt-get uid:0" "ninja-build"
