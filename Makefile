@@ -20,12 +20,26 @@ LIBCXX_NEEDS := $(BUILD_NEEDS) $(CLANG_NEED) command:pkg-config:pkg-config modul
   file:/usr/src/googletest/CMakeLists.txt:googletest
 WINDOWS_NEEDS := $(BUILD_NEEDS) command:x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
   file:/usr/lib/wine/wine64:wine64 file:/usr/src/googletest/CMakeLists.txt:googletest
+# The release: the build machine's g++ (static), the cross compilers, the
+# Debian tools, arm64's shared libraries for the arm64 package's Depends, zip,
+# and what `make windows` builds with.
+CROSS_COMPILER_NEEDS := command:aarch64-linux-gnu-g++:g++-aarch64-linux-gnu \
+  command:arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf
+RELEASE_NEEDS := $(BUILD_NEEDS) command:git:git command:x86_64-linux-gnu-g++:g++ $(CROSS_COMPILER_NEEDS) \
+  command:dpkg-buildflags:dpkg-dev command:lintian:lintian command:zip:zip \
+  file:/usr/lib/aarch64-linux-gnu/libstdc++.so.6:libstdc++6:arm64 \
+  command:x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
+  file:/usr/src/googletest/CMakeLists.txt:googletest
+# The tests on other processors: qemu-user and the s390x cross compiler too.
+CROSS_NEEDS := $(TEST_NEEDS) $(RELEASE_NEEDS) command:s390x-linux-gnu-g++:g++-s390x-linux-gnu \
+  command:qemu-aarch64-static:qemu-user-static
 
 PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build build-tests bench bench-windows install uninstall sanitize clang libcxx packaged windows fuzz check clean
+.PHONY: run test build build-tests bench bench-windows install uninstall sanitize clang libcxx packaged windows fuzz check clean \
+  release reproducible deb-check cross
 
 # Builds and starts the program.
 run: build
@@ -119,6 +133,29 @@ bench-windows: windows
 	  ./scripts/wine-run --stop $(WINE_PREFIX); \
 	  exit $$status
 
+# Every artifact of the commit's version into dist/: the source, static Linux
+# executables (x86_64, aarch64, armv7), Debian packages (amd64, arm64), the
+# Windows zip, SHA256SUMS. ARTIFACTS picks some (e.g. ARTIFACTS=linux-x86_64).
+release:
+	./scripts/install-deps $(RELEASE_NEEDS)
+	./scripts/make-release --jobs $(JOBS) $(ARTIFACTS)
+
+# Two release builds from two clean clones in different folders, with
+# different umask, time zone and locale, compared byte for byte.
+reproducible:
+	./scripts/install-deps $(RELEASE_NEEDS)
+	./scripts/check-reproducible --jobs $(JOBS) $(ARTIFACTS)
+
+# The amd64 package of dist/ installed with apt-get, run and removed (as root).
+deb-check:
+	./scripts/check-deb
+
+# The end-to-end tests against the aarch64 and armv7 release executables and
+# an s390x build, and the aarch64 unit tests, all under qemu-user.
+cross: build-tests
+	./scripts/install-deps $(CROSS_NEEDS)
+	./scripts/test-cross-arch --jobs $(JOBS) $(ARCHES)
+
 # The fuzz targets for a bounded time each.
 FUZZ_SECONDS ?= 60
 fuzz:
@@ -130,4 +167,4 @@ fuzz:
 clean:
 	rm -rf build build-sanitize build-clang build-libcxx build-packaged build-fuzz
 	[ ! -d $(WINE_PREFIX) ] || ./scripts/wine-run --stop $(WINE_PREFIX)
-	rm -rf build-windows
+	rm -rf build-windows build-release build-cross dist
