@@ -39,7 +39,7 @@ DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: run test build build-tests bench bench-windows install uninstall sanitize clang libcxx packaged windows fuzz check clean \
-  release reproducible deb-check cross
+  release reproducible deb-check source-check cross
 
 # Builds and starts the program.
 run: build
@@ -59,9 +59,14 @@ build-tests:
 	cmake --preset dev -DSWEET_REQUIRE_TESTS=ON >/dev/null
 	cmake --build --preset dev
 
-# Every benchmark, each figure beside its floor from the same run.
+# Every benchmark, each figure beside its floor from the same run; the
+# static x86_64 release executable of the commit beside this build's.
+BENCH_RELEASE := build-release/bench
 bench: build-tests
-	./scripts/run-benchmarks build
+	./scripts/install-deps command:git:git command:x86_64-linux-gnu-g++:g++
+	./scripts/make-release --jobs $(JOBS) --out $(BENCH_RELEASE) linux-x86_64 >/dev/null
+	tar -xzf $(BENCH_RELEASE)/sweethearometer-*-linux-x86_64.tar.gz -C $(BENCH_RELEASE)
+	./scripts/run-benchmarks build $(BENCH_RELEASE)/sweethearometer-*/sweethearometer
 
 # PREFIX and DESTDIR as usual, the directories GNUInstallDirs names: by default
 # the executable to bin/, the man page to share/man/man1/, the license to
@@ -149,6 +154,10 @@ reproducible:
 # The amd64 package of dist/ installed with apt-get, run and removed (as root).
 deb-check:
 	./scripts/check-deb
+
+# The source tarball of dist/ unpacked elsewhere: make test there, without git.
+source-check:
+	./scripts/check-source --jobs $(JOBS)
 
 # The end-to-end tests against the aarch64 and armv7 release executables and
 # an s390x build, and the aarch64 unit tests, all under qemu-user.
