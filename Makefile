@@ -26,7 +26,7 @@ WINDOWS_NEEDS := $(BUILD_NEEDS) command:x86_64-w64-mingw32-g++-posix:g++-mingw-w
 CROSS_COMPILER_NEEDS := command:aarch64-linux-gnu-g++:g++-aarch64-linux-gnu \
   command:arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf
 RELEASE_NEEDS := $(BUILD_NEEDS) command:git:git command:x86_64-linux-gnu-g++:g++ $(CROSS_COMPILER_NEEDS) \
-  command:dpkg-buildflags:dpkg-dev command:lintian:lintian command:zip:zip \
+  command:dpkg-buildflags:dpkg-dev command:lintian:lintian command:zip:zip command:unzip:unzip \
   file:/usr/lib/aarch64-linux-gnu/libstdc++.so.6:libstdc++6:arm64 \
   command:x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
   file:/usr/src/googletest/CMakeLists.txt:googletest
