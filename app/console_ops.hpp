@@ -3,7 +3,7 @@
 // program's own implementation draws on the terminal; tests record the calls.
 
 #include "app/text.hpp"
-#include "runtime/errors.hpp"
+#include "runtime/errors/errors.hpp"
 
 namespace sweet {
 

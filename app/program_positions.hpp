@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "runtime/errors.hpp"
+#include "runtime/errors/errors.hpp"
 
 namespace sweet {
 namespace site {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/errors.hpp"
+#include "runtime/errors/errors.hpp"
 
 namespace sweet {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keys.hpp"
-#include "console/screen.hpp"
+#include "console/model/key.hpp"
+#include "console/model/screen.hpp"
 
 namespace sweet {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "runtime/break_flag.hpp"
-#include "runtime/errors.hpp"
+#include "runtime/errors/break_flag.hpp"
+#include "runtime/errors/errors.hpp"
 
 namespace sweet {
 namespace {

@@ -8,10 +8,10 @@
 
 #include "app/console_ops.hpp"
 #include "console/console_binding.hpp"
-#include "console/keys.hpp"
-#include "console/line_entry.hpp"
-#include "console/screen.hpp"
-#include "runtime/float_errors.hpp"
+#include "console/model/key.hpp"
+#include "console/model/line_entry.hpp"
+#include "console/model/screen.hpp"
+#include "runtime/errors/float_errors.hpp"
 
 namespace sweet {
 

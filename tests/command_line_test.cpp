@@ -1,4 +1,4 @@
-#include "runtime/command_line.hpp"
+#include "runtime/program/command_line.hpp"
 
 #include <gtest/gtest.h>
 

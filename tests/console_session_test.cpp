@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/break_flag.hpp"
+#include "runtime/errors/break_flag.hpp"
 
 namespace sweet {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/errors.hpp"
+#include "runtime/errors/errors.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "runtime/break_flag.hpp"
-#include "runtime/float_errors.hpp"
+#include "runtime/errors/break_flag.hpp"
+#include "runtime/errors/float_errors.hpp"
 
 namespace sweet {
 namespace {

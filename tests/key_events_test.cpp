@@ -1,4 +1,4 @@
-#include "console/key_events.hpp"
+#include "console/wincon/key_events.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "console/line_entry.hpp"
+#include "console/model/line_entry.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "console/screen.hpp"
+#include "console/model/screen.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/terminal_kind.hpp"
+#include "console/vt/terminal_kind.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "console/posix/write_fully.hpp"
-#include "runtime/break_flag.hpp"
+#include "runtime/errors/break_flag.hpp"
 
 namespace sweet {
 namespace {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "runtime/break_flag.hpp"
+#include "runtime/errors/break_flag.hpp"
 
 namespace sweet {
 namespace {

@@ -2,7 +2,7 @@
 // The colour a cell of the terminal emulator reads as for a text colour, in
 // each colour mode the renderer draws in.
 
-#include "console/pen.hpp"
+#include "console/vt/pen.hpp"
 
 namespace sweet::test {
 

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "console/keys.hpp"
+#include "console/model/key.hpp"
 
 namespace sweet {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/vt_sequences.hpp"
+#include "console/vt/sequences.hpp"
 
 namespace sweet::test {
 

@@ -1,0 +1,25 @@
+#pragma once
+// Where the screen's rows stand on a display of a given size, VT terminal
+// or console window alike: the fold layout of the rows, each reaching as far
+// as its content (or the cursor) does. Pure.
+
+#include "console/layout/colour_mode.hpp"
+#include "console/layout/display_size.hpp"
+#include "console/layout/fold_layout.hpp"
+#include "console/model/screen.hpp"
+
+namespace sweet {
+
+// The screen column the visible cursor stands on: the last cell of row 24
+// while a deferred scroll is outstanding.
+inline int cursor_screen_column(const Screen& screen) {
+  return screen.deferred_scroll_outstanding() ? Screen::width : screen.column();
+}
+
+// The layout of `screen` on a display of `size`, content as it shows in
+// `mode` (trailing blanks on black are not content); `previous_top` and
+// `fresh` as fold_layout takes them.
+FoldLayout screen_layout(const Screen& screen, ColourMode mode, DisplaySize size,
+                         FoldedLine previous_top, bool fresh);
+
+}  // namespace sweet

@@ -1,0 +1,34 @@
+#pragma once
+// Draws the band of the grid that a layout shows onto the drawn terminal:
+// every cell that differs from what the screen has there, then the cursor.
+// Pure: it only appends to strings.
+
+#include <string>
+
+#include "console/layout/fold_layout.hpp"
+#include "console/model/screen.hpp"
+#include "console/vt/drawn_terminal.hpp"
+
+namespace sweet {
+
+// Whether an update has to reach the terminal as synchronized output, which
+// keeps a terminal from showing it half drawn: when it erased or redrew
+// everything, or drew on more than one line. A scroll is atomic on the
+// terminal, so one that draws at most a line besides needs none.
+inline bool needs_synchronizing(bool erased_or_redrew_all, int lines_drawn) {
+  return erased_or_redrew_all || lines_drawn > 1;
+}
+
+// Draws what differs on each line the terminal keeps, as `layout` places
+// the screen's rows; cells beside or below the grid only have to be blank,
+// but not in the default colours an erase may leave (kDefaultColours).
+// Returns how many lines it drew on.
+int draw_band(std::string& out, DrawnTerminal& terminal, const Screen& screen,
+              const FoldLayout& layout);
+
+// Moves the cursor to where the screen has it and shows it, if the screen
+// shows it.
+void place_cursor(std::string& out, DrawnTerminal& terminal, const Screen& screen,
+                  const FoldLayout& layout);
+
+}  // namespace sweet

@@ -1,0 +1,139 @@
+#include "console/vt/renderer.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "console/layout/screen_layout.hpp"
+#include "console/vt/band_drawing.hpp"
+#include "console/vt/cursor_motion.hpp"
+#include "console/vt/erased_cell.hpp"
+#include "console/vt/fold_shift.hpp"
+#include "console/vt/sequences.hpp"
+
+namespace sweet {
+namespace {
+
+// The last terminal row of the scrolling window's part of the band; 0 when
+// that part is less than two rows: terminals ignore a one-row scroll region,
+// so such a band shows scrolls by redrawing.
+int region_bottom(const FoldLayout& layout) {
+  const int bottom = layout.window_lines();
+  return bottom >= 2 ? bottom : 0;
+}
+
+}  // namespace
+
+// The bytes of one update, and what it did: whether it erased or redrew
+// everything, and how many terminal lines it drew on.
+struct Renderer::Out {
+  std::string bytes;
+  bool erased_or_redrew_all = false;
+  int lines_drawn = 0;
+};
+
+void Renderer::invalidate() {
+  terminal_.forget();
+}
+
+void Renderer::repaint_setup(Out& out, const Screen& screen, DisplaySize size) {
+  out.erased_or_redrew_all = true;
+  // The clear's colours are the best guess for most cells.
+  terminal_.take_over(out.bytes, size, region_bottom(layout_),
+                      erase_pen(screen.last_clear_attribute(), terminal_.mode()));
+  scrolls_seen_ = screen.scroll_count();
+  clears_seen_ = screen.clear_count();
+}
+
+void Renderer::replay_scrolls(Out& out, const Screen& screen) {
+  const std::uint64_t pending = screen.scroll_count() - scrolls_seen_;
+  scrolls_seen_ = screen.scroll_count();
+  const int bottom = region_bottom(layout_);
+  if (pending == 0 || bottom < 1) return;
+  const int count = static_cast<int>(std::min<std::uint64_t>(pending, bottom));
+  // Each scroll's blank row in the colours it was made with, so rows that
+  // stay blank need no rewriting afterwards.
+  for (int i = count; i >= 1; --i) {
+    const Attribute attr = screen.scroll_attribute(screen.scroll_count() - i + 1);
+    terminal_.scroll_up(out.bytes, erase_pen(attr, terminal_.mode()));
+  }
+}
+
+void Renderer::shift_folded_lines(Out& out, const Screen& screen, const FoldLayout& now) {
+  const std::uint64_t pending = screen.scroll_count() - scrolls_seen_;
+  scrolls_seen_ = screen.scroll_count();
+  const FoldShift shift = plan_fold_shift(screen, layout_, now, pending, terminal_);
+  apply_fold_shift(out.bytes, terminal_, screen, now, shift);
+}
+
+std::string Renderer::update(const Screen& screen, DisplaySize size) {
+  if (size.rows < 1 || size.columns < 1) {
+    // Nothing fits; draw everything once the terminal has a size again.
+    terminal_.forget();
+    return {};
+  }
+  Out out;
+  const bool fresh = !terminal_.known() || size != terminal_.size();
+  const FoldLayout now = screen_layout(screen, terminal_.mode(), size, layout_.top(), fresh);
+  const bool band_moved = now.top() != layout_.top();
+  if (fresh) {
+    layout_ = now;
+    repaint_setup(out, screen, size);
+  } else if (band_moved && !now.folds()) {
+    // The band moved: every row shows another screen row now.
+    layout_ = now;
+    out.erased_or_redrew_all = true;
+    terminal_.set_region(out.bytes, region_bottom(now));
+    scrolls_seen_ = screen.scroll_count();
+  }
+  if (clears_seen_ != screen.clear_count()) {
+    clears_seen_ = screen.clear_count();
+    scrolls_seen_ = screen.scroll_count();
+    out.erased_or_redrew_all = true;
+    terminal_.erase_all(out.bytes, erase_pen(screen.last_clear_attribute(), terminal_.mode()));
+  } else if (now.folds()) {
+    // Where rows fold, scrolls and band moves alike shift lines.
+    shift_folded_lines(out, screen, now);
+  } else {
+    replay_scrolls(out, screen);
+  }
+  layout_ = now;
+  if (!screen.cursor_visible()) terminal_.hide_cursor(out.bytes);
+  out.lines_drawn = draw_band(out.bytes, terminal_, screen, layout_);
+  place_cursor(out.bytes, terminal_, screen, layout_);
+  if (!needs_synchronizing(out.erased_or_redrew_all, out.lines_drawn)) return std::move(out.bytes);
+  std::string wrapped;
+  wrapped.reserve(out.bytes.size() + vt::kSyncBegin.size() + vt::kSyncEnd.size());
+  wrapped += vt::kSyncBegin;
+  wrapped += out.bytes;
+  wrapped += vt::kSyncEnd;
+  return wrapped;
+}
+
+std::string Renderer::restore_bytes(const Screen& screen, DisplaySize size) const {
+  // A synchronized update cut short by a signal is ended first.
+  std::string out;
+  out += vt::kSyncEnd;
+  out += vt::kSgrReset;
+  if (terminal_.mode() != ColourMode::none) out += vt::kCursorColourReset;
+  out += vt::kRegionReset;
+  out += vt::kAutowrapOn;
+  if (size.rows >= 1 && size.columns >= 1) {
+    const bool same = size == terminal_.size();
+    const FoldLayout layout =
+        screen_layout(screen, terminal_.mode(), size, same ? layout_.top() : FoldedLine{}, !same);
+    // From an unknown place: the cursor may stand anywhere after a signal.
+    if (screen.deferred_scroll_outstanding()) {
+      // The last output filled the window's last cell: the shell goes on
+      // at the start of a new line below it.
+      append_move(out, DisplaySpot{},
+                  DisplaySpot{layout.spot(screen.row(), Screen::width).line, 1}, MoveContext{});
+      out += '\n';
+    } else {
+      append_move(out, DisplaySpot{}, layout.spot(screen.row(), screen.column()), MoveContext{});
+    }
+  }
+  out += vt::kCursorShow;
+  return out;
+}
+
+}  // namespace sweet

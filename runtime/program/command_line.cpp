@@ -1,0 +1,135 @@
+#include "runtime/program/command_line.hpp"
+
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+
+#include "console/model/utf8.hpp"
+
+namespace sweet {
+namespace {
+
+// The help in the parts that differ between the platforms: a terminal has
+// job control and reads the environment; the Windows console has Ctrl+Break
+// and Alt with the numeric keypad, and no environment variable matters there.
+constexpr std::string_view kHelpUsage =
+    "Usage: sweethearometer [--help | --version]\n"
+    "\n"
+    "A love-match calculator for the terminal. It clears the screen, asks for\n"
+    "two names over and over, counts how often the letters L, O, V, E and S\n"
+    "occur in both together, and shows the match as a percentage. Leave both\n"
+    "names empty to end.\n"
+    "\n"
+    "Keys:\n"
+    "  Enter       ends a name\n"
+    "  Backspace   erases the last character; Escape erases the whole name\n"
+    "  Ctrl+C      ends the program at once, leaving the screen as it is\n";
+
+constexpr std::string_view kHelpOptions =
+    "\n"
+    "Options:\n"
+    "  --help      shows this help and exits\n"
+    "  --version   shows the version, the copyright and the license and exits\n"
+    "\n";
+
+constexpr std::string_view kHelpEnded =
+    "Exit status:\n"
+    "  0  the program ended by itself (both names empty, Ctrl+C, an error\n"
+    "     report on the screen), or --help or --version answered\n";
+
+#ifdef _WIN32
+constexpr std::string_view kHelpPlatformKeys =
+    "  Ctrl+Break  the same\n"
+    "  Alt+digits  on the numeric keypad: the code page 437 character of the number\n";
+constexpr std::string_view kHelpEnvironment = "";
+constexpr std::string_view kHelpRefused =
+    "  1  standard input or output is not a console, or the text of --help\n"
+    "     or --version could not be written\n";
+#else
+constexpr std::string_view kHelpPlatformKeys =
+    "  Ctrl+Z      suspends it; 'fg' resumes it and redraws the screen\n";
+constexpr std::string_view kHelpEnvironment =
+    "Environment:\n"
+    "  TERM        must not be 'dumb'; unset is taken as a VT terminal\n"
+    "  COLORTERM   'truecolor' or '24bit': the exact 24-bit colours\n"
+    "  NO_COLOR    set and not empty: no colour at all\n"
+    "\n";
+constexpr std::string_view kHelpRefused =
+    "  1  standard input or output is not a terminal, TERM is dumb, or the\n"
+    "     text of --help or --version could not be written\n";
+#endif
+
+constexpr std::string_view kHelpWrongArgument = "  2  an unknown argument\n";
+
+bool printable_ascii(unsigned char byte) {
+  return byte >= 0x20 && byte < 0x7f;
+}
+
+// The length of the valid UTF-8 sequence of a character from U+00A0 on at the
+// start of `bytes` (C1 controls excluded), or 0.
+std::size_t shown_character_length(std::string_view bytes) {
+  const std::optional<Utf8Character> character = decode_utf8(bytes);
+  if (!character || character->code_point < 0xA0) return 0;
+  return character->length;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(std::span<const std::string_view> arguments) {
+  CommandLine command;
+  for (const std::string_view argument : arguments) {
+    CommandLine::Action asked = CommandLine::Action::refuse;
+    if (argument == "--help") asked = CommandLine::Action::help;
+    if (argument == "--version") asked = CommandLine::Action::version;
+    if (asked == CommandLine::Action::refuse) return {CommandLine::Action::refuse, argument};
+    if (command.action == CommandLine::Action::play) command.action = asked;
+  }
+  return command;
+}
+
+std::string help_text() {
+  std::string help;
+  for (const std::string_view part : {kHelpUsage, kHelpPlatformKeys, kHelpOptions,
+                                      kHelpEnvironment, kHelpEnded, kHelpRefused,
+                                      kHelpWrongArgument}) {
+    help += part;
+  }
+  return help;
+}
+
+std::string version_text() {
+  return "sweethearometer " SWEET_VERSION
+         "\n"
+         "Copyright (C) 2026 the sweethearometer authors\n"
+         "MIT License: the LICENSE file, or https://opensource.org/licenses/MIT\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+std::string refusal_line(std::string_view argument) {
+  return "sweethearometer: unknown argument '" + shown_argument(argument) +
+         "'; try 'sweethearometer --help'\n";
+}
+
+std::string shown_argument(std::string_view bytes) {
+  std::string shown;
+  while (!bytes.empty()) {
+    const auto byte = static_cast<unsigned char>(bytes[0]);
+    std::size_t taken = 1;
+    if (byte == '\\') {
+      shown += "\\\\";
+    } else if (printable_ascii(byte)) {
+      shown += bytes[0];
+    } else if (const std::size_t length = shown_character_length(bytes); length > 0) {
+      shown.append(bytes.substr(0, length));
+      taken = length;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      shown += escaped;
+    }
+    bytes.remove_prefix(taken);
+  }
+  return shown;
+}
+
+}  // namespace sweet

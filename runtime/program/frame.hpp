@@ -1,0 +1,18 @@
+#pragma once
+// The frame around a program body: opens the console (the platform binding),
+// runs the body with the console operations, then performs the end the
+// body's ProgramEnd names (error report, discarding typed-ahead keys after a
+// break) and gives the console back.
+
+#include "app/console_ops.hpp"
+#include "runtime/errors/float_errors.hpp"
+
+namespace sweet {
+
+using ProgramBody = void (*)(ConsoleOps& ops, FloatErrors& float_errors);
+
+// Returns the process exit status: 0 for every end of the program itself, 1
+// when the console cannot be used (one line on standard error, console untouched).
+int run_program(ProgramBody body);
+
+}  // namespace sweet
