@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "console/console_binding.hpp"
-#include "console/keys.hpp"
-#include "console/renderer.hpp"
-#include "runtime/break_flag.hpp"
+#include "console/vt/key_decoder.hpp"
+#include "console/vt/renderer.hpp"
+#include "runtime/errors/break_flag.hpp"
 
 namespace sweet {
 namespace {
@@ -99,7 +99,7 @@ class WebConsole final : public ConsoleBinding {
   }
 
  private:
-  static TerminalSize size() { return TerminalSize{page_rows(), page_columns()}; }
+  static DisplaySize size() { return DisplaySize{page_rows(), page_columns()}; }
   static void write(const std::string& bytes) {
     if (!bytes.empty()) page_write(bytes.data(), static_cast<int>(bytes.size()));
   }
