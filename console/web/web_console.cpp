@@ -64,6 +64,9 @@ class WebConsole final : public ConsoleBinding {
   WebConsole() : renderer_(ColourMode::palette16) { renderer_.invalidate(); }
 
   void show(const Screen& screen) override {
+    // The terminal may have moved its content while resizing (rows dropped
+    // off its top when it shrank): a resize repaints even when the size
+    // ends where it was.
     if (page_take_resize() != 0) renderer_.invalidate();
     write(renderer_.update(screen, size()));
   }

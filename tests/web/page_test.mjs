@@ -139,7 +139,45 @@ describe('the error report in the page', () => {
   }
 });
 
+// The colour a cell is drawn in: from the DOM renderer's row, the computed
+// colour of the span that holds the cell.
+function drawnColours(page, row, column) {
+  return page.evaluate((r, c) => {
+    const line = document.querySelectorAll('.xterm-rows > div')[r - 1];
+    let at = 0;
+    for (const span of line.children) {
+      at += [...span.textContent].length;
+      if (at >= c) {
+        const style = getComputedStyle(span);
+        return { fg: style.color, bg: style.backgroundColor };
+      }
+    }
+    return null;
+  }, row, column);
+}
+
 describe('the page itself', () => {
+  test('draws the exact text colours on black', async () => {
+    const { page } = await openPage(usualWindow);
+    try {
+      const steps = scenario('FirstCycle', 80, 25).steps;
+      await typeKeys(page, steps[1].keys);
+      await expectScreens(page, steps[1].screens, 'the first cycle');
+      await page.waitForFunction(() => /54%/.test(document.querySelector('.xterm-rows').textContent));
+      const rgb = (hex) => `rgb(${parseInt(hex.slice(0, 2), 16)}, ${parseInt(hex.slice(2, 4), 16)}, ${parseInt(hex.slice(4), 16)})`;
+      // Light red, yellow, green, cyan, light blue, light green.
+      const cells = [[1, 26, 'FF5555'], [3, 1, 'FFFF55'], [3, 9, '00AA00'], [6, 1, '00AAAA'], [6, 7, '5555FF'], [6, 15, '55FF55']];
+      for (const [row, column, hex] of cells) {
+        const drawn = await drawnColours(page, row, column);
+        assert.equal(drawn.fg, rgb(hex), `cell (${row},${column})`);
+      }
+      const background = await page.evaluate(() => getComputedStyle(document.querySelector('.xterm-viewport')).backgroundColor);
+      assert.equal(background, rgb('000000'));
+    } finally {
+      await page.close();
+    }
+  });
+
   test('asks nothing of another host, breaks no policy, gives screen readers the text', async () => {
     const { page, seen } = await openPage(usualWindow);
     try {
