@@ -7,7 +7,7 @@
 //   page_scenarios NAME COLUMNS ROWS         one scenario for a terminal of that size
 //
 // Keys are tokens: {"text": "..."} typed as such, {"press": "Enter"} (or
-// Backspace, Escape), {"ctrl": "c"}. Colours are the terminal's numbers the
+// Backspace, Escape), {"ctrl": "c"} (or "z"). Colours are the terminal's numbers the
 // renderer sends for each text colour.
 
 #include <cstdio>
@@ -75,7 +75,7 @@ std::string json(const ExpectedGrid& g) {
 }
 
 // Keys as the tests on a terminal write them: Enter '\r', Backspace 0x7f,
-// Escape 0x1b, Ctrl+C 0x03, everything else typed as text.
+// Escape 0x1b, Ctrl+C 0x03, Ctrl+Z 0x1a, everything else typed as text.
 std::string key_tokens(std::string_view keys) {
   std::string out = "[";
   std::string text;
@@ -90,6 +90,7 @@ std::string key_tokens(std::string_view keys) {
       case '\x7f': flush(); token("{\"press\":\"Backspace\"}"); break;
       case '\x1b': flush(); token("{\"press\":\"Escape\"}"); break;
       case '\x03': flush(); token("{\"ctrl\":\"c\"}"); break;
+      case '\x1a': flush(); token("{\"ctrl\":\"z\"}"); break;
       default: text += ch;
     }
   }
@@ -186,9 +187,10 @@ std::vector<Scenario> scenarios() {
        }},
       {"CodePage437Characters", 0, 0,
        [] {
-         // é and ♥ are their code page 437 codes; the euro sign has none: one blank.
+         // é and ♥ are their code page 437 codes; the euro sign has none: one
+         // blank. Ctrl+Z suspends nothing in a page: it types code 26, its glyph.
          return std::vector<Step>{
-             {"\u00e9\u2665A\u20acB", typed_at_first_prompt("\u00e9\u2665A B")}};
+             {"\u00e9\u2665A\u20acB\x1a", typed_at_first_prompt("\u00e9\u2665A B\u2192")}};
        }},
       {"CtrlCEndsAtOnce", 0, 0,
        [] {
