@@ -95,12 +95,13 @@
     const rows = Math.max(1, Math.min(grid.rows, Math.floor(height / cell.height)));
     if (columns !== term.cols || rows !== term.rows) term.resize(columns, rows);
   };
+  // Whenever the terminal's place changes size: the window resized or turned.
   let fitPending = false;
-  window.addEventListener('resize', () => {
+  const fitSoon = () => {
     if (fitPending) return;
     fitPending = true;
     requestAnimationFrame(() => { fitPending = false; fit(); });
-  });
+  };
 
   const setState = (state) => { body.dataset.state = state; };
 
@@ -111,14 +112,14 @@
     // Once the terminal has taken every byte written so far.
     term.write('', () => {
       endText.textContent = message;
-      endLine.hidden = false;
+      endLine.dataset.shown = 'yes';
       setState('ended');
       again.focus();
     });
   }
 
   function start() {
-    endLine.hidden = true;
+    endLine.dataset.shown = 'no';
     term.reset();
     input = [];
     resized = false;
@@ -141,6 +142,7 @@
   const open = () => {
     term.open(holder);
     fit();
+    new ResizeObserver(fitSoon).observe(holder);
     start();
   };
   // The terminal measures its cells with the page's font: once it is loaded.

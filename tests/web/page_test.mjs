@@ -59,7 +59,7 @@ async function expectEnded(page) {
 // afresh on a cleared terminal.
 async function expectStartAgain(page, { restarts = true } = {}) {
   assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'again');
-  assert.equal(await page.evaluate(() => document.getElementById('end').hidden), false);
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('end')).visibility), 'visible');
   if (!restarts) return;
   await page.keyboard.press('Enter');
   const size = await readScreen(page);
@@ -96,6 +96,19 @@ describe('the program in the page', () => {
       }
     });
   }
+
+  test('PhoneWidthShows80x25', async () => {
+    const { page } = await openPage({ width: 360, height: 640, isMobile: true, hasTouch: true });
+    try {
+      const size = await readScreen(page);
+      assert.deepEqual([size.columns, size.rows], [80, 25]);
+      const steps = scenario('FirstCycle', 80, 25).steps;
+      await typeKeys(page, steps[1].keys);
+      await expectScreens(page, steps[1].screens, 'the first cycle');
+    } finally {
+      await page.close();
+    }
+  });
 
   test('ResizedNarrowAndBack', async () => {
     const { page } = await openPage(usualWindow);
