@@ -146,10 +146,11 @@ web-serve: web-page
 	@echo "The page: http://127.0.0.1:$(WEB_PORT)/"
 	cd build-web/page && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
-# The page as sweethearometer-VERSION-web.zip in dist/, reproducibly.
+# The page as sweethearometer-VERSION-web.zip in WEB_ZIP_DIR, reproducibly.
+WEB_ZIP_DIR ?= dist
 web-zip: web-page
 	./scripts/install-deps command:zip:zip
-	./scripts/web-bundle build-web/page dist
+	./scripts/web-bundle build-web/page "$(WEB_ZIP_DIR)"
 
 # Key-to-screen time in the page beside a minimal echo page, load to the
 # first prompt, the bundle's size.
