@@ -86,7 +86,7 @@ export async function openHarness(buildDir, { extraPages } = {}) {
   try {
     server = await startServer(paths, extraPages);
     const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'];
+      '--disable-component-update', '--disable-sync', '--disable-breakpad'];
     // The sandbox needs a user other than root.
     if (process.geteuid && process.geteuid() === 0) args.push('--no-sandbox');
     browser = await puppeteer.launch({
@@ -95,6 +95,9 @@ export async function openHarness(buildDir, { extraPages } = {}) {
       pipe: true,
       userDataDir: path.join(scratch, 'profile'),
       args,
+      // Whatever else the browser keeps below the home folder stays in the scratch folder too.
+      env: { ...process.env, HOME: scratch, XDG_CONFIG_HOME: path.join(scratch, 'config'),
+        XDG_CACHE_HOME: path.join(scratch, 'cache') },
     });
     pid = browser.process() ? browser.process().pid : null;
   } catch (error) {
