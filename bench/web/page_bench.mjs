@@ -19,6 +19,7 @@ const warmUp = 20;
 const rounds = 2;
 
 const harness = await openHarness(buildDir, {
+  isolated: true,
   extraPages: {
     'echo.html': fs.readFileSync(path.join(here, 'echo.html')),
     'echo.js': fs.readFileSync(path.join(here, 'echo.js')),
@@ -69,6 +70,7 @@ async function measure(url) {
     await page.goto(url);
     await page.waitForFunction(() => window.sweetBench.promptAt !== null);
     const load = await page.evaluate(() => window.sweetBench.promptAt);
+    const isolated = await page.evaluate(() => window.crossOriginIsolated);
     const times = [];
     for (let i = 0; i < warmUp + keys; i++) {
       const typing = i % 2 === 0;
@@ -77,14 +79,14 @@ async function measure(url) {
       const took = await page.evaluate(() => window.sweetBench.done);
       if (i >= warmUp) times.push(took);
     }
-    return { load, times };
+    return { load, times, isolated };
   } finally {
     await page.close();
   }
 }
 
 const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-const ms = (value) => `${value.toFixed(2)} ms`;
+const ms = (value) => `${value.toFixed(3)} ms`;
 
 try {
   const program = { load: [], times: [] };
@@ -93,12 +95,13 @@ try {
     for (const [into, url] of [[echo, `${harness.origin}/echo.html`], [program, `${harness.origin}/`]]) {
       const run = await measure(url);
       into.load.push(run.load);
+      into.isolated = run.isolated;
       into.times.push(...run.times);
     }
   }
   const version = await harness.browser.version();
   console.log(`${version}, headless; ${program.times.length} keys each ('a' and Backspace in turn), ${rounds} page loads each;` +
-    ' the page\'s clock counts in steps of 0.1 ms');
+    (program.isolated && echo.isolated ? ' pages cross-origin isolated (a clock in microseconds)' : ' the page\'s clock in steps of 0.1 ms'));
   const p = [...program.times].sort((a, b) => a - b);
   const e = [...echo.times].sort((a, b) => a - b);
   const ratio = quantile(p, 0.5) / quantile(e, 0.5);

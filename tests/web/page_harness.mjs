@@ -26,7 +26,9 @@ export function buildPaths(buildDir) {
 
 // Serves the page at /; below /run/NAME/ARGUMENT/ the same page starts
 // tests/web/NAME.js with the argument instead of the program (error_program).
-function startServer(paths, extraPages = {}) {
+function startServer(paths, extraPages = {}, isolated = false) {
+  // Cross-origin isolated, a page's clock counts in microseconds, not tenths of a millisecond.
+  const headers = isolated ? { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' } : {};
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
     let file = null;
@@ -46,7 +48,7 @@ function startServer(paths, extraPages = {}) {
     }
     const type = types[path.extname(file || 'x.html')] || 'application/octet-stream';
     if (body !== null) {
-      response.writeHead(200, { 'content-type': type });
+      response.writeHead(200, { 'content-type': type, ...headers });
       response.end(body);
       return;
     }
@@ -56,7 +58,7 @@ function startServer(paths, extraPages = {}) {
         response.end();
         return;
       }
-      response.writeHead(200, { 'content-type': type });
+      response.writeHead(200, { 'content-type': type, ...headers });
       response.end(data);
     });
   });
@@ -67,7 +69,7 @@ function startServer(paths, extraPages = {}) {
 }
 
 // Starts the server and the browser; close() ends both and removes the scratch folder.
-export async function openHarness(buildDir, { extraPages } = {}) {
+export async function openHarness(buildDir, { extraPages, isolated } = {}) {
   const paths = buildPaths(buildDir);
   const require = createRequire(path.join(paths.npm, 'package.json'));
   const puppeteer = require('puppeteer-core');
@@ -84,7 +86,7 @@ export async function openHarness(buildDir, { extraPages } = {}) {
     fs.rmSync(scratch, { recursive: true, force: true });
   };
   try {
-    server = await startServer(paths, extraPages);
+    server = await startServer(paths, extraPages, isolated);
     const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--disable-breakpad'];
     // The sandbox needs a user other than root.
