@@ -58,6 +58,10 @@
     if (wake) { const resolve = wake; wake = null; resolve(); }
   };
 
+  // Ctrl+C with text selected copies it, as in any page; otherwise it is the break key.
+  term.attachCustomKeyEventHandler((event) => !(event.type === 'keydown' && event.ctrlKey &&
+    !event.altKey && !event.shiftKey && event.key === 'c' && term.hasSelection()));
+
   term.onData((data) => {
     if (!running) return;
     input.push(encoder.encode(data));

@@ -122,6 +122,8 @@ struct Step {
   std::string keys;
   ExpectedGrid screen;
   bool ended = false;
+  // Text of the screen selected (with the mouse) before the keys.
+  bool select_first = false;
 };
 
 struct Scenario {
@@ -197,6 +199,15 @@ std::vector<Scenario> scenarios() {
          return std::vector<Step>{{"Alice\rBob\rAli", while_typing_ali()},
                                   {"\x03", while_typing_ali(), true}};
        }},
+      // Ctrl+C with text selected copies it: the program goes on.
+      {"CtrlCWithTextSelectedCopies", 0, 0,
+       [] {
+         ExpectedGrid typed = alice_and_bob();
+         typed.put(8, 9, "Al", kGreen);
+         typed.set_cursor(8, 11);
+         return std::vector<Step>{{"Alice\rBob\r", alice_and_bob()},
+                                  {"\x03" "Al", typed, false, true}};
+       }},
       {"BothNamesEmptyEnd", 0, 0,
        [] {
          return std::vector<Step>{{"Alice\rBob\r\r\r", both_empty_after_alice_and_bob(), true}};
@@ -240,6 +251,7 @@ std::string scenario_json(const Scenario& s, Size size) {
     if (!first) out += ",";
     first = false;
     out += "{\"keys\":" + key_tokens(step.keys) + ",\"ended\":" + (step.ended ? "true" : "false") +
+           ",\"selectFirst\":" + (step.select_first ? "true" : "false") +
            ",\"screens\":" + screens(step.screen, size) + "}";
   }
   return out + "]}";
