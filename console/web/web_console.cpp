@@ -50,9 +50,10 @@ EM_JS(void, page_take_input, (char* buffer), {
 EM_JS(int, page_take_resize, (), {
   return Module["sweetPage"].takeResize() ? 1 : 0;
 });
-// The program has ended: the page keeps the screen and offers to start again.
-EM_JS(void, page_ended, (int discard_typed_ahead), {
-  Module["sweetPage"].ended(discard_typed_ahead !== 0);
+// The program has ended: the page keeps the screen, drops the keys not
+// read (after every end: nothing reads them any more) and offers to start again.
+EM_JS(void, page_ended, (), {
+  Module["sweetPage"].ended();
 });
 // clang-format on
 
@@ -89,7 +90,7 @@ class WebConsole final : public ConsoleBinding {
     return true;
   }
 
-  void give_back(const Screen& screen, bool discard_typed_ahead) noexcept override {
+  void give_back(const Screen& screen, bool /*discard_typed_ahead*/) noexcept override {
     if (given_back_) return;
     given_back_ = true;
     try {
@@ -98,7 +99,7 @@ class WebConsole final : public ConsoleBinding {
     } catch (...) {
       // No memory for the last update: the terminal keeps what it shows.
     }
-    page_ended(discard_typed_ahead ? 1 : 0);
+    page_ended();
   }
 
  private:
