@@ -1,13 +1,17 @@
 // The whole program on a pseudo-terminal, checked cell by cell with colours
 // and the cursor against the screen a user should see.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -641,11 +645,19 @@ class InsideGnuScreen : public ::testing::TestWithParam<ColourCase> {
     ASSERT_NE(mkdtemp(dir.data()), nullptr) << std::strerror(errno);
     dir_ = dir;
     std::ofstream rc(dir_ / "screenrc");
-    rc << "startup_message off\ndefbce off\ndefutf8 on\ndeflogin off\nvbell off\n";
+    // autodetach off: screen ends, and ends the program, when its terminal
+    // goes away, instead of detaching and keeping both running for ever.
+    rc << "startup_message off\ndefbce off\ndefutf8 on\ndeflogin off\nvbell off\n"
+          "autodetach off\n";
   }
+  // Before the folder goes (the session's socket is in it), nothing of the
+  // test may survive: the session is asked to quit, and whatever is still
+  // there afterwards is killed by its process id.
   void TearDown() override {
+    if (dir_.empty()) return;
+    end_what_is_left();
     std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    std::filesystem::remove_all(dir_, ignored);
   }
 
   // The program inside screen inside the test terminal; screen's own
@@ -660,7 +672,65 @@ class InsideGnuScreen : public ::testing::TestWithParam<ColourCase> {
     return o;
   }
   std::vector<std::string> argv() const {
-    return {screen_, "-U", "-c", (dir_ / "screenrc").string(), SWEET_PROGRAM};
+    // A shell that notes its process id and becomes the program, so the
+    // tear-down knows the program's process.
+    return {screen_, "-U", "-c", (dir_ / "screenrc").string(), "/bin/sh", "-c",
+            "echo $$ >\"$0\" && exec \"$1\"", program_pid_file().string(), SWEET_PROGRAM};
+  }
+  std::filesystem::path program_pid_file() const { return dir_ / "program.pid"; }
+
+  // The session's server (its socket is named after its process id) and the
+  // program: asked to quit, waited for, and killed when still there.
+  void end_what_is_left() const {
+    std::vector<pid_t> left;
+    std::error_code error;
+    for (const auto& socket : std::filesystem::directory_iterator(dir_ / "sockets", error)) {
+      const std::string name = socket.path().filename().string();
+      left.push_back(static_cast<pid_t>(std::atol(name.c_str())));
+      run_screen({"-S", name, "-X", "quit"});
+    }
+    std::ifstream pid_file(program_pid_file());
+    pid_t program = 0;
+    if (pid_file >> program) left.push_back(program);
+    // A process id is followed only while it is seen alive: once gone, it
+    // may be given to another process.
+    const auto gone = [](pid_t pid) { return pid <= 1 || kill(pid, 0) != 0; };
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    for (;;) {
+      left.erase(std::remove_if(left.begin(), left.end(), gone), left.end());
+      if (left.empty() || std::chrono::steady_clock::now() >= until) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (const pid_t pid : left) {
+      ADD_FAILURE() << "process " << pid << " of the test was still running; killed";
+      kill(pid, SIGKILL);
+    }
+  }
+
+  // Runs screen with `arguments` on the test's sessions and waits for it.
+  void run_screen(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> argv = {screen_};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> env = {"SCREENDIR=" + (dir_ / "sockets").string(),
+                                    "HOME=" + dir_.string()};
+    std::vector<char*> argv_ptrs, env_ptrs;
+    for (std::string& a : argv) argv_ptrs.push_back(a.data());
+    for (std::string& e : env) env_ptrs.push_back(e.data());
+    argv_ptrs.push_back(nullptr);
+    env_ptrs.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    for (const int fd : {0, 1, 2}) {
+      posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    if (posix_spawn(&pid, screen_.c_str(), &quiet, nullptr, argv_ptrs.data(), env_ptrs.data()) ==
+        0) {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    posix_spawn_file_actions_destroy(&quiet);
   }
 
   std::string screen_;
@@ -696,6 +766,9 @@ TEST_P(InsideGnuScreen, BlackWhereverTheProgramDrawsInIndexedColours) {
     p.type(step.keys);
     EXPECT_TRUE(shows(p, step.screen));
   }
+  // Both names empty end the program, and screen with it.
+  p.type("\r\r");
+  EXPECT_TRUE(ended_with_status_0(p));
 }
 
 INSTANTIATE_TEST_SUITE_P(Environment, InsideGnuScreen,
