@@ -114,7 +114,7 @@ std::string Renderer::restore_bytes(const Screen& screen, TerminalSize size) con
   std::string out;
   out += vt::kSyncEnd;
   out += vt::kSgrReset;
-  if (terminal_.mode() != ColourMode::none) out += vt::kCursorColourReset;
+  if (terminal_.sets_cursor_colour()) out += vt::kCursorColourReset;
   out += vt::kRegionReset;
   out += vt::kAutowrapOn;
   if (size.rows >= 1 && size.columns >= 1) {
