@@ -19,7 +19,7 @@
 namespace sweet {
 namespace {
 
-constexpr TerminalSize kTerminal{25, 80};
+constexpr DisplaySize kTerminal{25, 80};
 
 bool same_look(Cell a, Cell b) {
   return (a.ch == b.ch || (shows_as_space(a.ch) && shows_as_space(b.ch))) && a.attr == b.attr;
@@ -40,8 +40,8 @@ std::size_t changed_glyph_bytes(const Screen& before, const Screen& after) {
 
 // Counts what one flush sends and what it had to change.
 struct Meter {
-  explicit Meter(TerminalSize size = kTerminal) : size(size) {}
-  TerminalSize size;
+  explicit Meter(DisplaySize size = kTerminal) : size(size) {}
+  DisplaySize size;
   Renderer renderer{ColourMode::palette16};
   Screen drawn;  // the screen as of the last flush
   std::size_t sent = 0;

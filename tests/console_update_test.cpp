@@ -17,7 +17,7 @@ void PrintTo(const LineScroll& s, std::ostream* os) {
   *os << "lines " << s.top << "-" << s.bottom << " up " << s.count << " fill attr "
       << int{s.fill.attr};
 }
-void PrintTo(const TerminalSpot& s, std::ostream* os) {
+void PrintTo(const DisplaySpot& s, std::ostream* os) {
   *os << "(" << s.line << ", " << s.column << ")";
 }
 
@@ -30,9 +30,9 @@ constexpr int H = Screen::height;
 // that every write stays inside it.
 class FakeConsole {
  public:
-  explicit FakeConsole(TerminalSize size) { resize(size); }
+  explicit FakeConsole(DisplaySize size) { resize(size); }
 
-  void resize(TerminalSize size) {
+  void resize(DisplaySize size) {
     size_ = size;
     // What the console held before the program: anything at all.
     cells_.assign(static_cast<std::size_t>(size.rows * size.columns), ConsoleCell{u'?', 0x4F});
@@ -70,39 +70,39 @@ class FakeConsole {
     for (int column = 1; column <= size_.columns; ++column) out += at(line, column).ch;
     return out;
   }
-  TerminalSpot cursor() const { return cursor_; }
+  DisplaySpot cursor() const { return cursor_; }
   bool cursor_visible() const { return cursor_visible_; }
 
  private:
-  TerminalSize size_;
+  DisplaySize size_;
   std::vector<ConsoleCell> cells_;
-  TerminalSpot cursor_{0, 0};
+  DisplaySpot cursor_{0, 0};
   bool cursor_visible_ = true;
   int cells_written_ = 0;
 };
 
 // The screen, what the console shows, and the console itself.
 struct Console {
-  explicit Console(TerminalSize size) : size(size), window(size) {}
+  explicit Console(DisplaySize size) : size(size), window(size) {}
 
   ConsoleUpdate update() {
-    ConsoleUpdate u = update_console(view, screen, size);
+    ConsoleUpdate u = plan_console_update(drawn, screen, size);
     window.apply(u);
-    // The view knows what the console shows.
+    // The drawn console knows what the console shows.
     for (int line = 1; line <= size.rows; ++line)
       for (int column = 1; column <= size.columns; ++column)
-        EXPECT_EQ(window.at(line, column), view.cell(line, column))
+        EXPECT_EQ(window.at(line, column), drawn.cell(line, column))
             << "line " << line << " column " << column;
     return u;
   }
-  void resize(TerminalSize to) {
+  void resize(DisplaySize to) {
     size = to;
     window.resize(to);
   }
 
-  TerminalSize size;
+  DisplaySize size;
   Screen screen;
-  ConsoleView view;
+  DrawnConsole drawn;
   FakeConsole window;
 };
 
@@ -140,7 +140,7 @@ std::vector<Span> spans_of(const ConsoleUpdate& update) {
 }
 
 // Every line of a window of `size`, whole.
-std::vector<Span> every_line(TerminalSize size) {
+std::vector<Span> every_line(DisplaySize size) {
   std::vector<Span> out;
   for (int line = 1; line <= size.rows; ++line) out.push_back({line, 1, size.columns});
   return out;
@@ -180,19 +180,19 @@ TEST(CellSpans, ScreenCellsAsConsoleCells) {
 TEST(CellSpans, UpdatesWriteOnlyWhatChanged) {
   struct Case {
     const char* name;
-    TerminalSize size;
+    DisplaySize size;
     std::function<void(Screen&)> before;  // shown by the first update
     std::function<void(Screen&)> change;  // shown by the second
-    TerminalSize resized;
+    DisplaySize resized;
     bool repaint;
     std::optional<LineScroll> scroll;
     std::vector<Span> spans;
-    std::optional<TerminalSpot> cursor_place;
+    std::optional<DisplaySpot> cursor_place;
     std::optional<bool> cursor_visible;
     // Lines of the window afterwards.
     std::vector<std::pair<int, std::u16string>> lines;
   };
-  const TerminalSize full{25, 80};
+  const DisplaySize full{25, 80};
   const auto shown_at = [](int row, int column) {
     return [=](Screen& s) {
       s.move_cursor(row, column);
@@ -209,7 +209,7 @@ TEST(CellSpans, UpdatesWriteOnlyWhatChanged) {
        false,
        {},
        {{3, 4, 1}},
-       TerminalSpot{3, 5},
+       DisplaySpot{3, 5},
        {},
        {{3, spaces(3) + u"x" + spaces(76)}}},
       {"an echoed key in colour",
@@ -223,7 +223,7 @@ TEST(CellSpans, UpdatesWriteOnlyWhatChanged) {
        false,
        {},
        {{1, 1, 1}},
-       TerminalSpot{1, 2},
+       DisplaySpot{1, 2},
        {},
        {{1, u"♥" + spaces(79)}}},
       {"the erase step: one blank and the cursor back",
@@ -238,7 +238,7 @@ TEST(CellSpans, UpdatesWriteOnlyWhatChanged) {
        false,
        {},
        {{5, 11, 1}},
-       TerminalSpot{5, 11},
+       DisplaySpot{5, 11},
        {},
        {{5, spaces(9) + u"a" + spaces(70)}}},
       {"the cursor hidden: no move, one visibility change",
@@ -263,7 +263,7 @@ TEST(CellSpans, UpdatesWriteOnlyWhatChanged) {
        false,
        {},
        {},
-       TerminalSpot{3, 4},
+       DisplaySpot{3, 4},
        true,
        {}},
       {"cells apart on one line: one span over both",
@@ -296,7 +296,7 @@ TEST(CellSpans, UpdatesWriteOnlyWhatChanged) {
        false,
        LineScroll{1, 24, 1, {u' ', 7}},
        {{24, 1, 3}},
-       TerminalSpot{24, 4},
+       DisplaySpot{24, 4},
        {},
        {{1, row_text(2, W)}, {23, row_text(24, W)}, {24, u"new" + spaces(77)}, {25, spaces(80)}}},
       {"scrolled blanks take the colour they were made with",
@@ -409,7 +409,7 @@ TEST(CellSpans, UpdatesWriteOnlyWhatChanged) {
        false,
        {},
        {{2, 5, 1}},
-       TerminalSpot{2, 6},
+       DisplaySpot{2, 6},
        {},
        {{2, spaces(4) + u"z" + spaces(45)}}},
       {"a low window shows the band with the cursor, and moves it for the cursor",
@@ -444,7 +444,7 @@ TEST(CellSpans, UpdatesWriteOnlyWhatChanged) {
        false,
        LineScroll{1, 10, 1, {u' ', 7}},
        {},
-       TerminalSpot{10, 1},
+       DisplaySpot{10, 1},
        {},
        {{9, row_text(24, W)}, {10, spaces(80)}}},
   };
@@ -488,8 +488,8 @@ TEST(CellSpans, TheFirstUpdatePaintsTheWholeWindow) {
 TEST(CellSpans, AWindowWithoutCellsGetsNothingThenARepaint) {
   Console console({25, 80});
   console.update();
-  for (const TerminalSize none : {TerminalSize{0, 80}, TerminalSize{25, 0}}) {
-    const ConsoleUpdate u = update_console(console.view, console.screen, none);
+  for (const DisplaySize none : {DisplaySize{0, 80}, DisplaySize{25, 0}}) {
+    const ConsoleUpdate u = plan_console_update(console.drawn, console.screen, none);
     EXPECT_FALSE(u.repaint);
     EXPECT_TRUE(u.spans.empty());
     EXPECT_FALSE(u.cursor_visible.has_value());
@@ -500,7 +500,7 @@ TEST(CellSpans, AWindowWithoutCellsGetsNothingThenARepaint) {
 TEST(CellSpans, AForgottenViewRepaints) {
   Console console({25, 80});
   console.update();
-  console.view.forget();
+  console.drawn.forget();
   console.window.resize({25, 80});  // written over by something else
   const ConsoleUpdate u = console.update();
   EXPECT_TRUE(u.repaint);
@@ -518,7 +518,7 @@ TEST(CellSpans, TheBandStaysWhileItShowsTheCursor) {
   console.screen.move_cursor(15, 1);
   ConsoleUpdate u = console.update();
   EXPECT_TRUE(u.spans.empty());
-  EXPECT_EQ(u.cursor_place, (TerminalSpot{5, 1}));
+  EXPECT_EQ(u.cursor_place, (DisplaySpot{5, 1}));
   console.screen.write_text("x");
   u = console.update();
   EXPECT_EQ(spans_of(u), (std::vector<Span>{{5, 1, 1}}));
@@ -528,9 +528,9 @@ TEST(CellSpans, TheBandStaysWhileItShowsTheCursor) {
 TEST(CellSpans, TheCursorAfterTheLastOutput) {
   struct Case {
     const char* name;
-    TerminalSize size;
+    DisplaySize size;
     std::function<void(Screen&)> output;
-    TerminalSpot spot;
+    DisplaySpot spot;
   };
   const Case cases[] = {
       {"after the text", {25, 80}, [](Screen& s) { s.write_text("abc"); }, {1, 4}},
@@ -554,7 +554,7 @@ TEST(CellSpans, TheCursorAfterTheLastOutput) {
     Console console(c.size);
     c.output(console.screen);
     console.update();
-    EXPECT_EQ(cursor_after_output(console.view, console.screen), c.spot);
+    EXPECT_EQ(cursor_after_output(console.drawn, console.screen), c.spot);
   }
 }
 

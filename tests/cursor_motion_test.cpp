@@ -25,9 +25,9 @@ TEST(CursorMotion, TakesTheCheapestMove) {
   const std::array<Cell, 80> row = sample_row();
   struct Case {
     const char* name;
-    TerminalSpot from, to;
+    DisplaySpot from, to;
     int region_bottom;
-    int pen;
+    Pen pen;
     std::string sent;
   };
   const Case cases[] = {
@@ -44,7 +44,7 @@ TEST(CursorMotion, TakesTheCheapestMove) {
       {"right over cells in the pen mid-row", {3, 11}, {3, 13}, 24, 7, "lm"},
       {"right over a cell in another pen", {3, 17}, {3, 19}, 24, 7, "\x1b[2C"},
       {"right over a heart: as long as CUF", {3, 15}, {3, 16}, 24, 7, "\x1b[C"},
-      {"no rewriting in an unknown pen", {3, 11}, {3, 13}, 24, -1, "\x1b[2C"},
+      {"no rewriting in an unknown pen", {3, 11}, {3, 13}, 24, std::nullopt, "\x1b[2C"},
       {"back to the start and rewrite", {3, 60}, {3, 3}, 24, 7, "\rbc"},
       {"next line's start", {3, 1}, {4, 1}, 24, 7, "\n"},
       // A line end: the return first, as CR LF.
@@ -78,10 +78,10 @@ TEST(CursorMotion, TakesTheCheapestMove) {
 TEST(CursorMotion, NoRewritingOverTheDefaultColours) {
   std::array<Cell, 80> row{};
   row.fill(kDefaultColours);
-  for (const int pen : {0, 7}) {
+  for (const Attribute pen : {Attribute{0}, Attribute{7}}) {
     const MoveContext context{24, row.data(), 80, pen};
     std::string sent;
-    append_move(sent, TerminalSpot{3, 1}, TerminalSpot{3, 3}, context);
+    append_move(sent, DisplaySpot{3, 1}, DisplaySpot{3, 3}, context);
     EXPECT_EQ(sent, "\x1b[3G") << pen;
   }
 }

@@ -43,7 +43,7 @@ std::string disagreement(const DrawnTerminal& drawn, const VtermScreen& term) {
       }
     }
   }
-  const TerminalSpot cursor = drawn.cursor();
+  const DisplaySpot cursor = drawn.cursor();
   if (cursor.line != 0 &&
       (term.cursor_row() != cursor.line || term.cursor_column() != cursor.column)) {
     return "cursor at " + std::to_string(term.cursor_row()) + "," +
@@ -55,7 +55,7 @@ std::string disagreement(const DrawnTerminal& drawn, const VtermScreen& term) {
 }
 
 struct Setting {
-  TerminalSize size;
+  DisplaySize size;
   ColourMode mode;
   bool erase_takes_background;
 };
@@ -107,11 +107,11 @@ TEST(DrawnTerminal, AgreesWithARealTerminalAfterEveryOperation) {
       if (what < 50) {
         name = "write";
         const auto ch = static_cast<std::uint8_t>(pick(0, 255));
-        drawn.write(out, TerminalSpot{pick(1, lines), pick(1, drawn.width())},
+        drawn.write(out, DisplaySpot{pick(1, lines), pick(1, drawn.width())},
                     Cell{ch, static_cast<Attribute>(attribute(true))});
       } else if (what < 65) {
         name = "move";
-        drawn.move_to(out, TerminalSpot{pick(1, lines), pick(1, drawn.width())});
+        drawn.move_to(out, DisplaySpot{pick(1, lines), pick(1, drawn.width())});
       } else if (what < 75) {
         name = "pen";
         drawn.set_pen(out, attribute(true));
@@ -148,8 +148,8 @@ TEST(DrawnTerminal, KeepsTheBlankBytesAsTheSpaceShown) {
   for (const std::uint8_t blank : {std::uint8_t{0}, std::uint8_t{32}, std::uint8_t{255}}) {
     DrawnTerminal drawn(TerminalKind{ColourMode::palette16, false});
     std::string out;
-    drawn.take_over(out, TerminalSize{25, 80}, 0, 7);
-    drawn.write(out, TerminalSpot{1, 1}, Cell{blank, 0});
+    drawn.take_over(out, DisplaySize{25, 80}, 0, 7);
+    drawn.write(out, DisplaySpot{1, 1}, Cell{blank, 0});
     EXPECT_EQ(drawn.line(1)[0], (Cell{32, 0})) << int{blank};
     EXPECT_NE(drawn.line(1)[0], kDefaultColours) << int{blank};
   }
@@ -157,7 +157,7 @@ TEST(DrawnTerminal, KeepsTheBlankBytesAsTheSpaceShown) {
 
 TEST(DrawnTerminal, KeepsOnlyTheLinesAndColumnsTheGridCanReach) {
   struct Case {
-    TerminalSize size;
+    DisplaySize size;
     int width, lines;
   };
   const Case cases[] = {

@@ -22,7 +22,7 @@ TEST(FoldLayout, RowsTakeTheLinesTheirContentAndCursorNeed) {
     RowExtents extents;
     int cursor_row, cursor_column;
     int lines;            // of row 3
-    TerminalSpot cursor;  // where the cursor stands
+    DisplaySpot cursor;  // where the cursor stands
   };
   const Case cases[] = {
       {"wide: one line whatever the content", 120, extents({{3, 80}}), 3, 80, 1, {3, 80}},
@@ -116,7 +116,7 @@ TEST(FoldLayout, ARowTallerThanTheTerminalShowsTheCursorsPart) {
   // 80 cells on 20 columns are four lines; two terminal rows show the two
   // around the cursor.
   const FoldLayout layout = fold_layout(extents({{5, 80}}), 5, 70, {2, 20}, {1, 0}, false);
-  EXPECT_EQ(layout.spot(5, 70), (TerminalSpot{2, 10}));
+  EXPECT_EQ(layout.spot(5, 70), (DisplaySpot{2, 10}));
   EXPECT_EQ(layout.top(), (FoldedLine{5, 2}));
 }
 
@@ -127,7 +127,7 @@ TEST(FoldLayout, ARowTallerThanTheTerminalShowsTheCursorsPart) {
 TEST(FoldLayout, RowsOneTo24ShowFromTheTopWhereTheyFit) {
   struct Case {
     const char* name;
-    TerminalSize size;
+    DisplaySize size;
     int folding_row;  // a row whose content reaches column 80; 0 for none
     int cursor_row;
     bool fresh;

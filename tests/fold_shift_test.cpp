@@ -13,13 +13,13 @@ namespace {
 constexpr ColourMode kMode = ColourMode::palette16;
 
 // The layout the renderer gives `screen` on a terminal of `size`.
-FoldLayout layout_of(const Screen& screen, TerminalSize size, FoldedLine previous_top, bool fresh) {
+FoldLayout layout_of(const Screen& screen, DisplaySize size, FoldedLine previous_top, bool fresh) {
   return screen_layout(screen, kMode, size, previous_top, fresh);
 }
 
 // A terminal that shows `screen` as `layout` places it, drawn from scratch
 // with the window's part of the band as the scroll region.
-DrawnTerminal drawn_as(const Screen& screen, const FoldLayout& layout, TerminalSize size) {
+DrawnTerminal drawn_as(const Screen& screen, const FoldLayout& layout, DisplaySize size) {
   DrawnTerminal terminal(kMode);
   std::string out;
   const int window = layout.window_lines();
@@ -44,7 +44,7 @@ void long_rows(Screen& screen) {
 TEST(FoldShift, ScrollsTheRegionOnlyWhereThatIsCheapest) {
   struct Case {
     const char* name;
-    TerminalSize size;
+    DisplaySize size;
     void (*before)(Screen&);
     void (*change)(Screen&);
     FoldShift plan;

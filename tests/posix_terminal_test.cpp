@@ -85,10 +85,10 @@ TEST(RawSettings, NoOutputProcessing) {
 }
 
 TEST(SizeOrDefault, FallsBackPerDimension) {
-  EXPECT_EQ(size_or_default(30, 100), (TerminalSize{30, 100}));
-  EXPECT_EQ(size_or_default(0, 0), (TerminalSize{24, 80}));
-  EXPECT_EQ(size_or_default(0, 132), (TerminalSize{24, 132}));
-  EXPECT_EQ(size_or_default(50, 0), (TerminalSize{50, 80}));
+  EXPECT_EQ(size_or_default(30, 100), (DisplaySize{30, 100}));
+  EXPECT_EQ(size_or_default(0, 0), (DisplaySize{24, 80}));
+  EXPECT_EQ(size_or_default(0, 132), (DisplaySize{24, 132}));
+  EXPECT_EQ(size_or_default(50, 0), (DisplaySize{50, 80}));
 }
 
 }  // namespace

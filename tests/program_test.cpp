@@ -378,12 +378,12 @@ void PrintTo(const SizeCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class TerminalSize : public ::testing::TestWithParam<SizeCase> {};
+class DisplaySize : public ::testing::TestWithParam<SizeCase> {};
 
 // 80x24 and more show the grid from the top-left; a smaller terminal shows
 // a band of rows holding the cursor (these cycles stay within 60 columns, so
 // no row folds).
-TEST_P(TerminalSize, ShowsTheGridOrABandAroundTheCursor) {
+TEST_P(DisplaySize, ShowsTheGridOrABandAroundTheCursor) {
   const SizeCase& c = GetParam();
   PtyOptions o;
   o.rows = c.rows;
@@ -402,7 +402,7 @@ TEST_P(TerminalSize, ShowsTheGridOrABandAroundTheCursor) {
   EXPECT_TRUE(ok) << grid_differences(p.screen(), g, ColourCheck::palette16) << p.failure_message();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSize,
+INSTANTIATE_TEST_SUITE_P(Sizes, DisplaySize,
                          ::testing::Values(SizeCase{"Rows24", 24, 80, 1},
                                            SizeCase{"Large", 40, 100, 1},
                                            SizeCase{"Small", 20, 60, 10}),

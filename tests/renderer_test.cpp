@@ -80,7 +80,7 @@ std::string stray_control(std::string_view bytes) {
 
 // A screen model, the renderer and an emulated terminal fed with its bytes.
 struct Rig {
-  explicit Rig(ColourMode mode, TerminalSize size = {25, 80}, bool erase_takes_background = true)
+  explicit Rig(ColourMode mode, DisplaySize size = {25, 80}, bool erase_takes_background = true)
       : renderer(TerminalKind{mode, erase_takes_background}),
         mode(mode),
         size(size),
@@ -98,7 +98,7 @@ struct Rig {
     return bytes;
   }
 
-  void resize(TerminalSize to) {
+  void resize(DisplaySize to) {
     size = to;
     term.resize(to.rows, to.columns);
     renderer.invalidate();
@@ -107,7 +107,7 @@ struct Rig {
   Screen screen;
   Renderer renderer;
   ColourMode mode;
-  TerminalSize size;
+  DisplaySize size;
   VtermScreen term;
   bool erase_takes_background;
   test::WithoutBackgroundErase without_background_erase;
@@ -235,7 +235,7 @@ class RendererAgainstTerminal : public ::testing::TestWithParam<ColourMode> {};
 
 // Each run starts at one of these sizes and now and then resizes to another:
 // wide and narrow, tall and short, folding at widths 79, 50, 40 and 20.
-constexpr TerminalSize kSizes[] = {{25, 80}, {24, 80}, {30, 100}, {10, 80}, {26, 81}, {5, 120},
+constexpr DisplaySize kSizes[] = {{25, 80}, {24, 80}, {30, 100}, {10, 80}, {26, 81}, {5, 120},
                                    {1, 1},   {2, 80},  {23, 79},  {25, 79}, {60, 79}, {20, 50},
                                    {60, 50}, {2, 50},  {10, 40},  {30, 40}, {53, 40}, {20, 20},
                                    {8, 20},  {3, 20},  {110, 20}};
@@ -243,7 +243,7 @@ constexpr TerminalSize kSizes[] = {{25, 80}, {24, 80}, {30, 100}, {10, 80}, {26,
 TEST_P(RendererAgainstTerminal, RandomOperationsShowExactlyTheModel) {
   const int sizes = static_cast<int>(std::size(kSizes));
   for (int run = 0; run < 2 * sizes; ++run) {
-    const TerminalSize size = kSizes[run / 2];
+    const DisplaySize size = kSizes[run / 2];
     const bool erase_takes_background = run % 2 == 0;
     SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns) +
                  (erase_takes_background ? "" : ", no background-colour erase"));
@@ -366,8 +366,8 @@ TEST(Renderer, EveryByteValueShowsItsGlyph) {
 }
 
 TEST(Renderer, LineEndAtTheBottomIsSentAsAScroll) {
-  for (const TerminalSize size :
-       {TerminalSize{25, 80}, TerminalSize{24, 80}, TerminalSize{12, 60}}) {
+  for (const DisplaySize size :
+       {DisplaySize{25, 80}, DisplaySize{24, 80}, DisplaySize{12, 60}}) {
     SCOPED_TRACE(size.rows);
     Rig rig(ColourMode::palette16, size);
     fill_window(rig);
@@ -417,7 +417,7 @@ TEST(Renderer, EchoedKeyCostsAFewBytesAndIsNotWrapped) {
 TEST(Renderer, UpdatesOfMoreThanALineAreWrapped) {
   struct Case {
     const char* name;
-    TerminalSize size;
+    DisplaySize size;
     void (*change)(Rig&);
     bool wrapped;
   };
@@ -488,7 +488,7 @@ void type_at_prompt(Rig& rig, std::string_view name) {
 TEST(Renderer, KeysCostTheirCheapestBytes) {
   struct Case {
     const char* name;
-    TerminalSize size;
+    DisplaySize size;
     void (*before)(Rig&);
     void (*key)(Screen&);
     std::string sent;
@@ -627,7 +627,7 @@ TEST(Renderer, ClearErasesTheWholeTerminalInTheBackground) {
 // takes two lines.
 TEST(Renderer, SmallTerminalShowsABandThatFollowsTheCursor) {
   struct Case {
-    TerminalSize size;
+    DisplaySize size;
     FoldedLine top;  // the band's first line with the cursor on row 24
     int line_of_24;  // the terminal line that shows row 24's start
   };
@@ -668,7 +668,7 @@ TEST(Renderer, SmallTerminalShowsABandThatFollowsTheCursor) {
 TEST(Renderer, NoOneRowScrollRegion) {
   struct Case {
     const char* name;
-    TerminalSize before, after;
+    DisplaySize before, after;
   };
   const Case cases[] = {
       {"one row", {1, 80}, {1, 80}},
@@ -705,7 +705,7 @@ TEST(Renderer, ResizeRepaintsEverything) {
 TEST(Renderer, GiveBackLeavesTheShellRightAfterTheLastOutput) {
   struct Case {
     const char* name;
-    TerminalSize size;
+    DisplaySize size;
     bool fill_row_24;
     int row, column;  // where the shell goes on
   };

@@ -3,10 +3,10 @@
 
 namespace sweet {
 
-struct TerminalSize {
+struct DisplaySize {
   int rows = 24;
   int columns = 80;
-  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+  friend bool operator==(const DisplaySize&, const DisplaySize&) = default;
 };
 
 }  // namespace sweet

@@ -4,10 +4,10 @@
 
 namespace sweet {
 
-struct TerminalSpot {
+struct DisplaySpot {
   int line = 0;
   int column = 0;
-  friend bool operator==(const TerminalSpot&, const TerminalSpot&) = default;
+  friend bool operator==(const DisplaySpot&, const DisplaySpot&) = default;
 };
 
 }  // namespace sweet

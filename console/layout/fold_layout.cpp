@@ -28,8 +28,8 @@ FoldedLine FoldLayout::next(FoldedLine line) const {
   return FoldedLine{line.row < Screen::height ? line.row + 1 : 0, 0};
 }
 
-TerminalSpot FoldLayout::spot(int row, int column) const {
-  return TerminalSpot{first_[row - 1] + (column - 1) / width_ - top_ + 1,
+DisplaySpot FoldLayout::spot(int row, int column) const {
+  return DisplaySpot{first_[row - 1] + (column - 1) / width_ - top_ + 1,
                       (column - 1) % width_ + 1};
 }
 
@@ -38,7 +38,7 @@ int FoldLayout::window_lines() const {
 }
 
 FoldLayout fold_layout(const RowExtents& extents, int cursor_row, int cursor_column,
-                       TerminalSize size, FoldedLine previous_top, bool fresh) {
+                       DisplaySize size, FoldedLine previous_top, bool fresh) {
   FoldLayout layout;
   layout.width_ = std::clamp(size.columns, 1, Screen::width);
   layout.rows_ = std::max(size.rows, 1);

@@ -4,7 +4,7 @@
 
 namespace sweet {
 
-FoldLayout screen_layout(const Screen& screen, ColourMode mode, TerminalSize size,
+FoldLayout screen_layout(const Screen& screen, ColourMode mode, DisplaySize size,
                          FoldedLine previous_top, bool fresh) {
   RowExtents extents{};
   // As wide as the grid, no row folds: the extents do not matter.

@@ -19,7 +19,7 @@ inline int cursor_screen_column(const Screen& screen) {
 // The layout of `screen` on a display of `size`, content as it shows in
 // `mode` (trailing blanks on black are not content); `previous_top` and
 // `fresh` as fold_layout takes them.
-FoldLayout screen_layout(const Screen& screen, ColourMode mode, TerminalSize size,
+FoldLayout screen_layout(const Screen& screen, ColourMode mode, DisplaySize size,
                          FoldedLine previous_top, bool fresh);
 
 }  // namespace sweet

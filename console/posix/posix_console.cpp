@@ -45,9 +45,9 @@ class PosixConsole final : public ConsoleBinding {
   // Declared first: the handlers are there before the terminal is taken and
   // are removed only after it has been given back.
   SignalHandlers handlers_;
-  Terminal terminal_;
+  RawTerminal terminal_;
   Renderer renderer_;
-  TerminalSize size_;
+  DisplaySize size_;
   KeyDecoder decoder_;
   // While the decoder holds bytes back: when the Escape timeout runs out.
   std::optional<std::chrono::steady_clock::time_point> escape_deadline_;
@@ -112,7 +112,7 @@ bool PosixConsole::wait_for_keys(std::vector<Key>& keys) {
   }
 
   switch (terminal_.wait_for_input(timeout_ms)) {
-    case Terminal::Wait::input: {
+    case RawTerminal::Wait::input: {
       const std::optional<std::string_view> bytes = terminal_.read_input();
       if (!bytes) return false;
       if (bytes->empty()) return true;
@@ -125,15 +125,15 @@ bool PosixConsole::wait_for_keys(std::vector<Key>& keys) {
       }
       return true;
     }
-    case Terminal::Wait::timed_out:
+    case RawTerminal::Wait::timed_out:
       if (escape_deadline_) {
         decoder_.timeout(keys);
         escape_deadline_.reset();
       }
       return true;
-    case Terminal::Wait::interrupted:
+    case RawTerminal::Wait::interrupted:
       return true;
-    case Terminal::Wait::ended:
+    case RawTerminal::Wait::ended:
       return false;
   }
   return false;

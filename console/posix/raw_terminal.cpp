@@ -37,18 +37,18 @@ termios raw_settings(const termios& found) {
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl+\ types 28
-  // A read after poll reported input returns what is there, at least one byte.
+  // A read after select reported input returns what is there, at least one byte.
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
 }
 
-TerminalSize size_or_default(int rows, int columns) {
-  const TerminalSize fallback;
+DisplaySize size_or_default(int rows, int columns) {
+  const DisplaySize fallback;
   return {rows > 0 ? rows : fallback.rows, columns > 0 ? columns : fallback.columns};
 }
 
-Terminal::Terminal() : input_fd_(STDIN_FILENO), output_fd_(STDOUT_FILENO) {
+RawTerminal::RawTerminal() : input_fd_(STDIN_FILENO), output_fd_(STDOUT_FILENO) {
   // POSIX names no EINTR for tcgetattr; a retry costs nothing should one come.
   int got;
   do {
@@ -67,11 +67,11 @@ Terminal::Terminal() : input_fd_(STDIN_FILENO), output_fd_(STDOUT_FILENO) {
   taken_ = true;
 }
 
-Terminal::~Terminal() {
+RawTerminal::~RawTerminal() {
   restore_settings();
 }
 
-void Terminal::write(std::string_view bytes) noexcept {
+void RawTerminal::write(std::string_view bytes) noexcept {
   if (output_failed_ || bytes.empty()) return;
   mark_output_in_progress(true);
   // A hangup or a broken terminal: never retried.
@@ -79,13 +79,13 @@ void Terminal::write(std::string_view bytes) noexcept {
   mark_output_in_progress(false);
 }
 
-TerminalSize Terminal::size() const noexcept {
+DisplaySize RawTerminal::size() const noexcept {
   winsize ws{};
   if (ioctl(output_fd_, TIOCGWINSZ, &ws) != 0) return size_or_default(0, 0);
   return size_or_default(ws.ws_row, ws.ws_col);
 }
 
-Terminal::Wait Terminal::wait_for_input(int timeout_ms) noexcept {
+RawTerminal::Wait RawTerminal::wait_for_input(int timeout_ms) noexcept {
   // The wake-up pipe is drained before the flags are looked at: a signal that
   // arrives after the look has left a byte in it, which ends the wait at once.
   drain_wake_ups();
@@ -112,7 +112,7 @@ Terminal::Wait Terminal::wait_for_input(int timeout_ms) noexcept {
   return Wait::input;
 }
 
-std::optional<std::string_view> Terminal::read_input() noexcept {
+std::optional<std::string_view> RawTerminal::read_input() noexcept {
   const ssize_t n = read(input_fd_, buffer_.data(), buffer_.size());
   if (n > 0) return std::string_view(buffer_.data(), static_cast<std::size_t>(n));
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -121,26 +121,26 @@ std::optional<std::string_view> Terminal::read_input() noexcept {
   return std::nullopt;  // end of input, or EIO after a hangup
 }
 
-void Terminal::take_raw_mode_again() noexcept {
+void RawTerminal::take_raw_mode_again() noexcept {
   if (!taken_) return;
   rearm_terminal_restore();
   set_terminal_settings(input_fd_, TCSADRAIN, raw_);
 }
 
-void Terminal::restore_settings_for_stop() noexcept {
+void RawTerminal::restore_settings_for_stop() noexcept {
   if (!taken_) return;
   set_terminal_settings(input_fd_, TCSADRAIN, saved_);
   disarm_terminal_restore();
 }
 
-void Terminal::restore_settings() noexcept {
+void RawTerminal::restore_settings() noexcept {
   if (!taken_) return;
   taken_ = false;
   set_terminal_settings(input_fd_, TCSADRAIN, saved_);
   disarm_terminal_restore();
 }
 
-void Terminal::discard_typed_ahead() noexcept {
+void RawTerminal::discard_typed_ahead() noexcept {
   tcflush(input_fd_, TCIFLUSH);
 }
 

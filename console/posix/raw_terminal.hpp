@@ -28,24 +28,24 @@ std::optional<std::string> console_problem(bool input_is_terminal, bool output_i
 termios raw_settings(const termios& found);
 
 // Rows and columns as the terminal reports them; 80x24 for what it leaves 0.
-TerminalSize size_or_default(int rows, int columns);
+DisplaySize size_or_default(int rows, int columns);
 
-class Terminal {
+class RawTerminal {
  public:
   // Saves the settings of standard input and puts it into raw mode; throws
   // std::system_error when the settings cannot be read or set.
-  Terminal();
+  RawTerminal();
   // Gives the settings back if still taken.
-  ~Terminal();
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
+  ~RawTerminal();
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
 
   // Writes every byte, across partial writes and interruptions. After a
   // write error the terminal counts as gone and later writes do nothing.
   void write(std::string_view bytes) noexcept;
   bool output_failed() const noexcept { return output_failed_; }
 
-  TerminalSize size() const noexcept;
+  DisplaySize size() const noexcept;
 
   enum class Wait { input, timed_out, interrupted, ended };
   // Waits for input for at most `timeout_ms` (negative: no limit), and for the

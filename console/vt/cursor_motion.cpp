@@ -37,7 +37,7 @@ int counted(int n) {
   return vt::counted_length(n);
 }
 
-int absolute_cost(TerminalSpot to) {
+int absolute_cost(DisplaySpot to) {
   return vt::position_length(to.line, to.column);
 }
 
@@ -45,10 +45,10 @@ int absolute_cost(TerminalSpot to) {
 // when one of them is not known, not in the pen or a blank in the default
 // colours (which no pen draws); stops counting past `cap`.
 int rewrite_cost(int from, int to, const MoveContext& context, int cap) {
-  if (context.pen < 0 || to - 1 > context.row_length) return kImpossible;
+  if (!context.pen || to - 1 > context.line_length) return kImpossible;
   int cost = 0;
   for (int c = from; c < to && cost <= cap; ++c) {
-    const Cell cell = context.row[c - 1];
+    const Cell cell = context.line[c - 1];
     if (cell.attr != context.pen || cell == kDefaultColours) return kImpossible;
     cost += static_cast<int>(cp437_glyph_utf8(cell.ch).size());
   }
@@ -83,7 +83,7 @@ Step best_horizontal(int from, int to, const MoveContext& context) {
   return best;
 }
 
-Plan cheapest(TerminalSpot from, TerminalSpot to, const MoveContext& context) {
+Plan cheapest(DisplaySpot from, DisplaySpot to, const MoveContext& context) {
   Plan best{absolute_cost(to), Vertical::absolute, Horizontal::none};
   if (from.line == 0) return best;
   const auto consider = [&](int cost, Vertical vertical, int column) {
@@ -107,16 +107,16 @@ Plan cheapest(TerminalSpot from, TerminalSpot to, const MoveContext& context) {
 }
 
 void append_cells(std::string& out, const MoveContext& context, int from, int to) {
-  for (int c = from; c < to; ++c) out += cp437_glyph_utf8(context.row[c - 1].ch);
+  for (int c = from; c < to; ++c) out += cp437_glyph_utf8(context.line[c - 1].ch);
 }
 
 }  // namespace
 
-int move_cost(TerminalSpot from, TerminalSpot to, const MoveContext& context) {
+int move_cost(DisplaySpot from, DisplaySpot to, const MoveContext& context) {
   return cheapest(from, to, context).cost;
 }
 
-void append_move(std::string& out, TerminalSpot from, TerminalSpot to, const MoveContext& context) {
+void append_move(std::string& out, DisplaySpot from, DisplaySpot to, const MoveContext& context) {
   const Plan plan = cheapest(from, to, context);
   int column = from.column;
   switch (plan.vertical) {

@@ -11,6 +11,7 @@
 
 #include "console/layout/display_spot.hpp"
 #include "console/model/screen.hpp"
+#include "console/vt/pen.hpp"
 
 namespace sweet {
 
@@ -21,18 +22,18 @@ struct MoveContext {
   // neither moves down at all. The terminal's output processing is off
   // while the program runs, so a line feed only moves down, in its column.
   int region_bottom = 0;
-  // What the target line shows from column 1 on (`row_length` cells), and
-  // the attribute the terminal draws with (-1: not known): cells already in
-  // that pen can be written again to move right.
-  const Cell* row = nullptr;
-  int row_length = 0;
-  int pen = -1;
+  // What the target terminal line shows from column 1 on (`line_length`
+  // cells), and the pen the terminal draws with: cells already in that pen
+  // can be written again to move right.
+  const Cell* line = nullptr;
+  int line_length = 0;
+  Pen pen;
 };
 
-// The cost in bytes of the cheapest move from `from` (either part 0 when not
-// known) to `to` (known).
-int move_cost(TerminalSpot from, TerminalSpot to, const MoveContext& context);
+// For tests: the cost in bytes of the cheapest move from `from` (either part
+// 0 when not known) to `to` (known), as append_move() would write it.
+int move_cost(DisplaySpot from, DisplaySpot to, const MoveContext& context);
 // Appends that move to `out`.
-void append_move(std::string& out, TerminalSpot from, TerminalSpot to, const MoveContext& context);
+void append_move(std::string& out, DisplaySpot from, DisplaySpot to, const MoveContext& context);
 
 }  // namespace sweet

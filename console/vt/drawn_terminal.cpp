@@ -13,7 +13,8 @@ MoveContext DrawnTerminal::move_context(int line) const {
   return MoveContext{region_bottom_, this->line(line), width_, pen_};
 }
 
-void DrawnTerminal::take_over(std::string& out, TerminalSize size, int region_bottom, int pen) {
+void DrawnTerminal::take_over(std::string& out, DisplaySize size, int region_bottom,
+                              Attribute pen) {
   size_ = size;
   width_ = std::clamp(size.columns, 1, Screen::width);
   lines_ = std::min(size.rows, FoldLayout::most_lines(width_));
@@ -24,7 +25,7 @@ void DrawnTerminal::take_over(std::string& out, TerminalSize size, int region_bo
   if (sets_cursor_colour_) out += vt::kCursorColourGrey;
   cursor_shown_ = false;
   set_region(out, region_bottom);
-  pen_ = -1;
+  pen_.reset();
   erase_all(out, pen);
   known_ = true;
 }
@@ -32,37 +33,37 @@ void DrawnTerminal::take_over(std::string& out, TerminalSize size, int region_bo
 void DrawnTerminal::set_region(std::string& out, int bottom) {
   if (bottom >= 1) vt::append_region(out, bottom);
   region_bottom_ = bottom;
-  cursor_ = TerminalSpot{};
+  cursor_ = DisplaySpot{};
 }
 
-void DrawnTerminal::set_pen(std::string& out, int pen) {
+void DrawnTerminal::set_pen(std::string& out, Attribute pen) {
   append_pen(out, pen, pen_, mode_);
   pen_ = pen;
 }
 
-void DrawnTerminal::erase_all(std::string& out, int pen) {
+void DrawnTerminal::erase_all(std::string& out, Attribute pen) {
   set_pen(out, pen);
   out += vt::kEraseAll;
   std::fill_n(cells_.begin(), lines_ * width_, erased(pen, erase_takes_background_));
 }
 
-void DrawnTerminal::move_to(std::string& out, TerminalSpot to) {
+void DrawnTerminal::move_to(std::string& out, DisplaySpot to) {
   if (cursor_ == to) return;
   append_move(out, cursor_, to, move_context(to.line));
   cursor_ = to;
 }
 
-void DrawnTerminal::scroll_up(std::string& out, int pen) {
+void DrawnTerminal::scroll_up(std::string& out, Attribute pen) {
   const int bottom = region_bottom_;
-  move_to(out, TerminalSpot{bottom, 1});
+  move_to(out, DisplaySpot{bottom, 1});
   set_pen(out, pen);
   out += '\n';
   std::move(cells_of(2), cells_of(bottom + 1), cells_of(1));
   std::fill_n(cells_of(bottom), width_, erased(pen, erase_takes_background_));
-  cursor_ = TerminalSpot{bottom, 1};
+  cursor_ = DisplaySpot{bottom, 1};
 }
 
-void DrawnTerminal::write(std::string& out, TerminalSpot at, Cell cell) {
+void DrawnTerminal::write(std::string& out, DisplaySpot at, Cell cell) {
   move_to(out, at);
   set_pen(out, cell.attr);
   out += cp437_glyph_utf8(cell.ch);
@@ -70,7 +71,7 @@ void DrawnTerminal::write(std::string& out, TerminalSpot at, Cell cell) {
   // cell never reads as one an erase left in the default colours.
   cells_of(at.line)[at.column - 1] =
       Cell{shows_as_space(cell.ch) ? std::uint8_t{32} : cell.ch, cell.attr};
-  cursor_ = at.column >= size_.columns ? TerminalSpot{} : TerminalSpot{at.line, at.column + 1};
+  cursor_ = at.column >= size_.columns ? DisplaySpot{} : DisplaySpot{at.line, at.column + 1};
 }
 
 void DrawnTerminal::show_cursor(std::string& out) {

@@ -25,7 +25,7 @@ class DrawnTerminal {
       : mode_(kind.colours),
         erase_takes_background_(kind.erase_takes_background || kind.colours == ColourMode::none),
         sets_cursor_colour_(kind.sets_cursor_colour && kind.colours != ColourMode::none) {}
-  // A terminal whose erases take the pen's background.
+  // For tests: a terminal whose erases take the pen's background.
   explicit DrawnTerminal(ColourMode mode) : DrawnTerminal(TerminalKind{mode, true}) {}
 
   ColourMode mode() const { return mode_; }
@@ -36,7 +36,7 @@ class DrawnTerminal {
   // Whether the record holds: false before take_over() and after forget().
   bool known() const { return known_; }
   // The size the terminal had when it was taken over.
-  TerminalSize size() const { return size_; }
+  DisplaySize size() const { return size_; }
   // Cells kept per line: the terminal's columns, at most the grid's width.
   int width() const { return width_; }
   // Lines kept: the terminal's rows, at most as many as the grid can take
@@ -46,9 +46,10 @@ class DrawnTerminal {
   const Cell* line(int line) const { return cells_.data() + (line - 1) * width_; }
   // The scroll region's last line (it starts at line 1); 0 not known.
   int region_bottom() const { return region_bottom_; }
-  // The attribute the terminal draws with; -1 not known.
-  int pen() const { return pen_; }
-  TerminalSpot cursor() const { return cursor_; }
+  // The attribute the terminal draws with, if known.
+  Pen pen() const { return pen_; }
+  DisplaySpot cursor() const { return cursor_; }
+  // For tests: whether the cursor shows (the operations keep it themselves).
   bool cursor_shown() const { return cursor_shown_; }
   // What a cursor move to line `line` may rely on.
   MoveContext move_context(int line) const;
@@ -59,24 +60,24 @@ class DrawnTerminal {
   // are not known: autowrap off, cursor hidden and in light grey (where
   // sets_cursor_colour()), the scroll region set as by set_region(), everything
   // erased in `pen`.
-  void take_over(std::string& out, TerminalSize size, int region_bottom, int pen);
+  void take_over(std::string& out, DisplaySize size, int region_bottom, Attribute pen);
   // Sets the scroll region to lines 1 to `bottom` (at most lines()), so
   // that the lines it scrolls are all kept; 0 sends nothing and
   // leaves the region not known. Terminals move the cursor then: it is not
   // known afterwards.
   void set_region(std::string& out, int bottom);
-  void set_pen(std::string& out, int pen);
+  void set_pen(std::string& out, Attribute pen);
   // Erases every cell in `pen`.
-  void erase_all(std::string& out, int pen);
+  void erase_all(std::string& out, Attribute pen);
   // Moves the cursor the cheapest way.
-  void move_to(std::string& out, TerminalSpot to);
+  void move_to(std::string& out, DisplaySpot to);
   // One line feed on the region's last line (known, at least 2) in `pen`,
   // after moving to its first column: the region's lines move up one and
   // its last shows blanks in `pen`.
-  void scroll_up(std::string& out, int pen);
+  void scroll_up(std::string& out, Attribute pen);
   // Writes `cell` at `at`. At the terminal's last column the cursor stays
   // put or waits to wrap, depending on the terminal: it is not known then.
-  void write(std::string& out, TerminalSpot at, Cell cell);
+  void write(std::string& out, DisplaySpot at, Cell cell);
   void show_cursor(std::string& out);
   void hide_cursor(std::string& out);
 
@@ -93,13 +94,13 @@ class DrawnTerminal {
   bool erase_takes_background_;
   bool sets_cursor_colour_;
   bool known_ = false;
-  TerminalSize size_{0, 0};
+  DisplaySize size_{0, 0};
   int width_ = Screen::width;
   int lines_ = 0;
   std::array<Cell, kMostCells> cells_{};
   int region_bottom_ = 0;
-  int pen_ = -1;
-  TerminalSpot cursor_;
+  Pen pen_;
+  DisplaySpot cursor_;
   bool cursor_shown_ = false;
 };
 

@@ -9,7 +9,7 @@ namespace sweet {
 
 // The pen to erase or scroll with for blanks in `attr`. Terminals differ in
 // whether erased cells take the pen's blinking, so it is never on then.
-inline int erase_pen(Attribute attr, ColourMode mode) {
+inline Attribute erase_pen(Attribute attr, ColourMode mode) {
   return with_blinking(as_shown(Cell{32, attr}, mode).attr, false);
 }
 
@@ -22,8 +22,8 @@ inline constexpr Cell kDefaultColours{0, 0};
 // What the terminal leaves in a cell it erases or scrolls in with `pen`:
 // a blank in the pen's colours where erases take the pen's background,
 // otherwise one in its default colours.
-inline Cell erased(int pen, bool erase_takes_background) {
-  return erase_takes_background ? Cell{32, static_cast<Attribute>(pen)} : kDefaultColours;
+inline Cell erased(Attribute pen, bool erase_takes_background) {
+  return erase_takes_background ? Cell{32, pen} : kDefaultColours;
 }
 
 }  // namespace sweet

@@ -36,10 +36,10 @@ void append_code(std::string& codes, std::string_view code) {
   codes += code;
 }
 
-void append_colours(std::string& codes, Attribute attr, int old, ColourMode mode) {
+void append_colours(std::string& codes, Attribute attr, Pen old, ColourMode mode) {
   if (mode == ColourMode::none) return;
   std::string code;
-  if (old < 0 || foreground(attr) != foreground(static_cast<Attribute>(old))) {
+  if (!old || foreground(attr) != foreground(*old)) {
     const int f = foreground(attr);
     if (mode == ColourMode::truecolor) {
       append_rgb(code, vt::sgr::kForegroundRgb, kPalette[f]);
@@ -49,7 +49,7 @@ void append_colours(std::string& codes, Attribute attr, int old, ColourMode mode
     }
     append_code(codes, code);
   }
-  if (old < 0 || background(attr) != background(static_cast<Attribute>(old))) {
+  if (!old || background(attr) != background(*old)) {
     const int b = background(attr);
     code.clear();
     if (mode == ColourMode::truecolor) {
@@ -72,15 +72,14 @@ ColourMode colour_mode_from_environment(const char* colorterm, const char* no_co
   return ColourMode::palette16;
 }
 
-void append_pen(std::string& out, int attr, int old, ColourMode mode) {
-  const auto pen = static_cast<Attribute>(attr);
-  const bool was_blinking = old >= 0 && blinking(static_cast<Attribute>(old));
+void append_pen(std::string& out, Attribute attr, Pen old, ColourMode mode) {
+  const bool was_blinking = old && blinking(*old);
   std::string codes;
-  if (old < 0) codes = vt::sgr::kReset;
-  append_colours(codes, pen, old, mode);
-  if (blinking(pen) && !was_blinking) {
+  if (!old) codes = vt::sgr::kReset;
+  append_colours(codes, attr, old, mode);
+  if (blinking(attr) && !was_blinking) {
     append_code(codes, vt::sgr::kBlinkOn);
-  } else if (!blinking(pen) && was_blinking) {
+  } else if (!blinking(attr) && was_blinking) {
     append_code(codes, vt::sgr::kBlinkOff);
   }
   if (codes.empty()) return;

@@ -2,9 +2,11 @@
 // The terminal's pen: the SGR bytes that make it draw in the colours and
 // blinking of a cell attribute, in the colour mode the environment asks for.
 
+#include <optional>
 #include <string>
 
 #include "console/layout/colour_mode.hpp"
+#include "console/model/screen.hpp"
 
 namespace sweet {
 
@@ -12,8 +14,12 @@ namespace sweet {
 // empty: no colour at all. Either argument may be null (variable unset).
 ColourMode colour_mode_from_environment(const char* colorterm, const char* no_color);
 
-// Appends what changes the pen from attribute `old` (-1: not known) to
-// `attr`: nothing when it draws that way already.
-void append_pen(std::string& out, int attr, int old, ColourMode mode);
+// The attribute a terminal draws with, as far as the program knows it:
+// nullopt when not known (before the program has set one).
+using Pen = std::optional<Attribute>;
+
+// Appends what changes the pen from `old` to `attr`: nothing when it draws
+// that way already, everything from the reset on when `old` is not known.
+void append_pen(std::string& out, Attribute attr, Pen old, ColourMode mode);
 
 }  // namespace sweet

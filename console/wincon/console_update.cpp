@@ -8,15 +8,14 @@
 namespace sweet {
 namespace {
 
-// A cell never written: every cell differs from it, so a view that has
+// A cell never written: every cell differs from it, so a drawn console that has
 // just been sized repaints every cell.
 constexpr ConsoleCell kUnknown{0, 0};
 
 // What column `column` of a window line that shows `place` should show.
 ConsoleCell wanted(const Screen& screen, const FoldLayout& layout, FoldedLine place, int column) {
-  if (place.row == 0) return kBlankConsoleCell;
-  const int screen_column = place.segment * layout.width() + column;
-  if (screen_column > Screen::width) return kBlankConsoleCell;
+  const int screen_column = layout.screen_column(place, column);
+  if (screen_column == 0) return kBlankConsoleCell;
   return console_cell(screen.cell(place.row, screen_column));
 }
 
@@ -29,7 +28,7 @@ ConsoleCell console_cell(Cell cell) {
   return ConsoleCell{ch, with_blinking(cell.attr, false)};
 }
 
-ConsoleUpdate update_console(ConsoleView& shown, const Screen& screen, TerminalSize window) {
+ConsoleUpdate plan_console_update(DrawnConsole& shown, const Screen& screen, DisplaySize window) {
   ConsoleUpdate update;
   if (window.rows < 1 || window.columns < 1) {
     shown.known_ = false;
@@ -39,17 +38,16 @@ ConsoleUpdate update_console(ConsoleView& shown, const Screen& screen, TerminalS
   // Rows fold by the same rule as on a terminal with colour.
   const FoldLayout now =
       screen_layout(screen, ColourMode::palette16, window, shown.layout_.top(), fresh);
-  const std::uint64_t scrolls = screen.scroll_count() - shown.scrolls_seen_;
-  const bool cleared = screen.clear_count() != shown.clears_seen_;
-  shown.scrolls_seen_ = screen.scroll_count();
-  shown.clears_seen_ = screen.clear_count();
+  const bool cleared = shown.changes_.clear_pending(screen);
+  const std::uint64_t scrolls = shown.changes_.take_scrolls(screen);
+  shown.changes_.take_all(screen);
 
   if (fresh) {
     update.repaint = true;
     shown.known_ = true;
     shown.size_ = window;
     shown.cells_.assign(static_cast<std::size_t>(window.rows) * window.columns, kUnknown);
-    shown.cursor_ = TerminalSpot{0, 0};
+    shown.cursor_ = DisplaySpot{0, 0};
   } else if (scrolls > 0 && !cleared && !now.folds() && now.top() == shown.layout_.top()) {
     // The window's rows moved up on the screen and the band stayed: move
     // their lines up in the console too, rather than rewrite each of them.
@@ -89,7 +87,7 @@ ConsoleUpdate update_console(ConsoleView& shown, const Screen& screen, TerminalS
   }
 
   const bool visible = screen.cursor_visible();
-  const TerminalSpot spot = now.spot(screen.row(), cursor_screen_column(screen));
+  const DisplaySpot spot = now.spot(screen.row(), cursor_screen_column(screen));
   if (visible && spot != shown.cursor_) {
     update.cursor_place = spot;
     shown.cursor_ = spot;
@@ -101,10 +99,10 @@ ConsoleUpdate update_console(ConsoleView& shown, const Screen& screen, TerminalS
   return update;
 }
 
-TerminalSpot cursor_after_output(const ConsoleView& shown, const Screen& screen) {
+DisplaySpot cursor_after_output(const DrawnConsole& shown, const Screen& screen) {
   const FoldLayout& layout = shown.layout();
   if (screen.deferred_scroll_outstanding())
-    return TerminalSpot{layout.spot(screen.row(), Screen::width).line + 1, 1};
+    return DisplaySpot{layout.spot(screen.row(), Screen::width).line + 1, 1};
   return layout.spot(screen.row(), screen.column());
 }
 

@@ -14,6 +14,7 @@
 #include "console/layout/display_size.hpp"
 #include "console/layout/fold_layout.hpp"
 #include "console/model/screen.hpp"
+#include "console/model/shown_changes.hpp"
 
 namespace sweet {
 
@@ -61,32 +62,32 @@ struct ConsoleUpdate {
   bool repaint = false;  // every line is written (start, size change)
   std::optional<LineScroll> scroll;
   std::vector<CellSpan> spans;
-  std::optional<TerminalSpot> cursor_place;  // only while the cursor shows
+  std::optional<DisplaySpot> cursor_place;  // only while the cursor shows
   std::optional<bool> cursor_visible;
 };
 
 // What the console window shows, as left by the updates: its size, every
 // cell, the cursor, and the band of folded lines on it. A default one, or
 // one forgotten, knows nothing: the next update repaints.
-class ConsoleView {
+class DrawnConsole {
  public:
-  ConsoleView() = default;
+  DrawnConsole() = default;
 
-  TerminalSize size() const { return size_; }
+  DisplaySize size() const { return size_; }
   bool known() const { return known_; }
   // line 1..size().rows, column 1..size().columns.
   const ConsoleCell& cell(int line, int column) const {
     return cells_[static_cast<std::size_t>((line - 1) * size_.columns + (column - 1))];
   }
-  TerminalSpot cursor() const { return cursor_; }
+  DisplaySpot cursor() const { return cursor_; }
   bool cursor_visible() const { return cursor_visible_; }
   // Where the grid's rows stand in the window as of the last update.
   const FoldLayout& layout() const { return layout_; }
   // The window's content is unknown (it was resized, or written by others).
   void forget() { known_ = false; }
 
-  friend ConsoleUpdate update_console(ConsoleView& shown, const Screen& screen,
-                                      TerminalSize window);
+  friend ConsoleUpdate plan_console_update(DrawnConsole& shown, const Screen& screen,
+                                      DisplaySize window);
 
  private:
   ConsoleCell& at(int line, int column) {
@@ -94,24 +95,23 @@ class ConsoleView {
   }
 
   bool known_ = false;
-  TerminalSize size_{0, 0};
+  DisplaySize size_{0, 0};
   std::vector<ConsoleCell> cells_;
   FoldLayout layout_;
-  TerminalSpot cursor_{0, 0};  // {0, 0}: not placed yet
+  DisplaySpot cursor_{0, 0};  // {0, 0}: not placed yet
   bool cursor_visible_ = false;
-  std::uint64_t scrolls_seen_ = 0;
-  std::uint64_t clears_seen_ = 0;
+  ShownChanges changes_;  // the screen's scrolls and clears shown so far
 };
 
 // What to write to a window of `window` size (rows, columns) that shows
 // `shown` so that it shows `screen`; `shown` is brought up to date. A window
 // without cells gets nothing, and the next update with cells repaints.
-ConsoleUpdate update_console(ConsoleView& shown, const Screen& screen, TerminalSize window);
+ConsoleUpdate plan_console_update(DrawnConsole& shown, const Screen& screen, DisplaySize window);
 
 // Where the cursor goes when the console is given back: right after the
 // program's last output, or at the start of the line below the last row's
 // when that output filled the window's last cell. The line may be one past
 // the window's last line; the binding then scrolls the console by one.
-TerminalSpot cursor_after_output(const ConsoleView& shown, const Screen& screen);
+DisplaySpot cursor_after_output(const DrawnConsole& shown, const Screen& screen);
 
 }  // namespace sweet

@@ -1,5 +1,5 @@
 // The Windows binding behind ConsoleBinding: the console of standard input
-// and output through the console API. The cell-span planner says which
+// and output through the console API. The console update planner says which
 // cells of the visible window to write, the key-event decoder turns console
 // key events into keys; this file only makes the console calls.
 
@@ -32,7 +32,6 @@ ConsoleKeyEvent key_event(const KEY_EVENT_RECORD& record) {
   event.key_down = record.bKeyDown != FALSE;
   event.repeat_count = record.wRepeatCount;
   event.virtual_key = record.wVirtualKeyCode;
-  event.scan_code = record.wVirtualScanCode;
   event.character = static_cast<char16_t>(record.uChar.UnicodeChar);
   event.control_keys = record.dwControlKeyState;
   return event;
@@ -65,7 +64,7 @@ class WindowsConsole final : public ConsoleBinding {
 
   FoundConsole found_;
   ConsoleControl control_;
-  ConsoleView view_;
+  DrawnConsole drawn_;
   KeyEventDecoder decoder_;
   SMALL_RECT window_{};  // the visible window at the last show()
   COORD buffer_size_{};  // the screen buffer's size at the last show()
@@ -110,12 +109,12 @@ void WindowsConsole::show(const Screen& screen) {
   // user): what it shows is not known any more, so it is painted again.
   const SMALL_RECT window = info.srWindow;
   if (resized_ || !same_window(window, window_)) {
-    view_.forget();
+    drawn_.forget();
     resized_ = false;
     window_ = window;
   }
-  const TerminalSize size{window.Bottom - window.Top + 1, window.Right - window.Left + 1};
-  carry_out(update_console(view_, screen, size), window);
+  const DisplaySize size{window.Bottom - window.Top + 1, window.Right - window.Left + 1};
+  carry_out(plan_console_update(drawn_, screen, size), window);
   buffer_size_ = info.dwSize;
   control_.publish_cursor(cursor_at_end(screen, buffer_size_, false));
 }
@@ -161,7 +160,7 @@ void WindowsConsole::carry_out(const ConsoleUpdate& update, const SMALL_RECT& wi
 
 COORD WindowsConsole::cursor_at_end(const Screen& screen, COORD buffer_size,
                                     bool scroll_if_needed) noexcept {
-  const TerminalSpot spot = cursor_after_output(view_, screen);
+  const DisplaySpot spot = cursor_after_output(drawn_, screen);
   COORD cursor = buffer_spot(window_, spot.line, spot.column);
   if (buffer_size.X < 1 || buffer_size.Y < 1) return cursor;
   const SHORT last_line = static_cast<SHORT>(buffer_size.Y - 1);
