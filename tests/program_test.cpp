@@ -450,6 +450,67 @@ TEST(Program, GrowingBackToFullSizeShowsTheGridFromTheTop) {
   EXPECT_TRUE(shows(p, g));
 }
 
+// Two cycles and a name being typed, the cursor on row 13.
+ExpectedGrid romeo_and_juliet_then_zebra() {
+  ExpectedGrid g = alice_and_bob();
+  put_prompt(g, 8, "Name 1: ", "Romeo");
+  put_prompt(g, 9, "Name 2: ", "Juliet");
+  put_result(g, 11, "Romeo", "Juliet", "98");
+  put_prompt(g, 13, "Name 1: ", "Zebra");
+  g.set_cursor(13, 14);
+  return g;
+}
+
+// What a terminal of rows x width shows of `g`: the band of its folded lines
+// from the top, or, where they do not all fit up to the cursor's, the band
+// that ends on the cursor's line (nothing of the program lies below it), so
+// no blank line shows below the last one while lines above are out of sight.
+ExpectedGrid band_to_the_cursor(const ExpectedGrid& g, int rows, int width) {
+  const std::vector<FoldedRow> lines = folded_rows(g, width);
+  int cursor = 0;
+  while (lines[static_cast<std::size_t>(cursor)].row != g.cursor_row() ||
+         lines[static_cast<std::size_t>(cursor)].segment != (g.cursor_column() - 1) / width) {
+    ++cursor;
+  }
+  return folded_view(g, lines, rows, width, std::max(0, cursor - rows + 1));
+}
+
+// Shrunk below what the rows need and grown again, the terminal shows what
+// it showed before the shrink: the band slides up to fill the window again,
+// rather than keep the top the small window had and show blank lines below
+// the prompt while the title is out of sight.
+TEST(Program, TheBandFillsTheWindowAgainAfterItGrows) {
+  struct Size {
+    int rows, columns;
+  };
+  struct Case {
+    const char* name;
+    Size start, small;
+  };
+  const Case cases[] = {
+      {"80x15 to 80x5 and back", {15, 80}, {5, 80}},
+      {"30x10 to 10x3 and back", {10, 30}, {3, 10}},
+  };
+  const ExpectedGrid g = romeo_and_juliet_then_zebra();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyOptions o;
+    o.rows = c.start.rows;
+    o.columns = c.start.columns;
+    PtyProgram p(program(), o);
+    ASSERT_TRUE(taken_over(p));
+    p.type("Alice\rBob\rRomeo\rJuliet\rZebra");
+    ASSERT_TRUE(shows(p, band_to_the_cursor(g, c.start.rows, c.start.columns)));
+    for (const Size size : {c.small, c.start}) {
+      SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+      // The emulator is emptied first: what shows afterwards is the repaint.
+      p.screen().feed("\x1b[0m\x1b[H\x1b[2J");
+      p.resize(size.rows, size.columns);
+      EXPECT_TRUE(shows(p, band_to_the_cursor(g, size.rows, size.columns)));
+    }
+  }
+}
+
 // Waits until a narrow terminal shows a band of the folded grid that holds
 // the cursor, every cell in its colours.
 ::testing::AssertionResult shows_folded(PtyProgram& p, const ExpectedGrid& g) {
