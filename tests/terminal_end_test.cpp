@@ -370,6 +370,38 @@ INSTANTIATE_TEST_SUITE_P(
                       ResumedEnd{"ExternalStopThenTerm", false, SIGTERM}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Killed while stopped after Ctrl+Z, as the shell's `kill %1` does it (the
+// signal, then SIGCONT so the stopped job takes it): the terminal was given
+// back at the stop and belongs to the shell now, so nothing more may reach
+// it, neither bytes over the shell's output nor the settings found at start
+// over the shell's own.
+class KilledWhileStopped : public ::testing::TestWithParam<int> {};
+
+TEST_P(KilledWhileStopped, LeavesTheShellsTerminalAlone) {
+  const int signal = GetParam();
+  PtyProgram p(program(), options());
+  ScreenSnapshot before;
+  ASSERT_TRUE(typed_ali(p, before));
+  p.type("\x1a");
+  ASSERT_TRUE(p.wait_stopped()) << p.failure_message();
+  // The shell's line editor, as it waits for a command.
+  termios shell = p.termios_now();
+  shell.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  p.set_termios(shell);
+  const std::size_t stopped_at = p.screen().log().size();
+
+  p.send_signal(signal, true);
+  p.send_signal(SIGCONT, true);
+  const ExitResult r = p.wait_exit();
+  EXPECT_FALSE(r.exited) << r.describe();
+  EXPECT_EQ(r.signal, signal) << r.describe() << "\n" << p.failure_message();
+  EXPECT_EQ(p.screen().log().substr(stopped_at), "") << "written after the stop";
+  EXPECT_TRUE(termios_equal(p.termios_now(), shell)) << "settings now: " << describe(p.termios_now());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileStopped, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+                         [](const auto& info) { return signal_name(info.param); });
+
 // Every end path again with tcsetattr interrupted (EINTR) at the first
 // attempt of each call, by the interposer tests/support/tcsetattr_eintr.cpp:
 // a call site that does not try again leaves the terminal not taken (the
@@ -603,6 +635,31 @@ INSTANTIATE_TEST_SUITE_P(
         SignalMoment{"StopInTheWrite", Moment::in_the_write, SIGTSTP, stopped_then_resumed},
         SignalMoment{"StopAtTheWait", Moment::at_the_wait, SIGTSTP, stopped_then_resumed}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A terminal left non-blocking whose reader is slow: writes to it take part
+// of their bytes or none (the interposer tests/support/slow_terminal.cpp
+// makes them so in turn). The program waits until the terminal takes more
+// and plays on to the usual end, every byte shown.
+TEST(SlowTerminal, TheProgramWaitsForItAndPlaysOn) {
+#ifdef __APPLE__
+  GTEST_SKIP() << "needs LD_PRELOAD";
+#endif
+  PtyOptions o = options();
+  o.nonblocking = true;
+  o.extra_environment = {{"LD_PRELOAD", SWEET_SLOW_TERMINAL},
+                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  PtyProgram p(program(), o);
+  ASSERT_TRUE(at_first_prompt(p));
+  p.type("Alice\rBob\r");
+  EXPECT_TRUE(p.wait_until([](const VtermScreen& s) {
+    return grid_differences(s, alice_and_bob(), ColourCheck::palette16).empty();
+  })) << grid_differences(p.screen(), alice_and_bob(), ColourCheck::palette16)
+      << p.failure_message();
+  p.type("\r\r");
+  const ExitResult r = p.wait_exit();
+  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
+  expect_given_back(p, 10, 1);
+}
 
 // The cells showing `ch`, and the last terminal row that holds one (0: none).
 int count_of(const VtermScreen& s, char32_t ch) {
