@@ -511,6 +511,38 @@ TEST(Program, TheBandFillsTheWindowAgainAfterItGrows) {
   }
 }
 
+// On a low, narrow terminal the band follows the cursor across the edge and
+// back: typed past the edge the row folds and the band moves down a line;
+// erased back, the row unfolds and the band moves up again, rather than show
+// a blank line below the prompt.
+TEST(Program, TheBandEndsOnTheCursorsLineAcrossTheEdge) {
+  PtyOptions o;
+  o.rows = 4;
+  o.columns = 20;
+  PtyProgram p(program(), o);
+  ASSERT_TRUE(taken_over(p));
+  p.type("Alice\rBob\r");
+  struct Step {
+    std::string keys;
+    int typed;  // name length afterwards
+  };
+  const Step steps[] = {
+      {std::string(11, 'x'), 11},  // the cursor on column 20, the last
+      {"x", 12},                   // on column 21: the next line
+      {"\x7f", 11},                // back on the row's one line
+      {"xx", 13},
+      {"\x1b", 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.typed);
+    p.type(step.keys);
+    ExpectedGrid g = alice_and_bob();
+    put_prompt(g, 8, "Name 1: ", std::string(static_cast<std::size_t>(step.typed), 'x'));
+    g.set_cursor(8, 9 + step.typed);
+    EXPECT_TRUE(shows(p, band_to_the_cursor(g, o.rows, o.columns)));
+  }
+}
+
 // Waits until a narrow terminal shows a band of the folded grid that holds
 // the cursor, every cell in its colours.
 ::testing::AssertionResult shows_folded(PtyProgram& p, const ExpectedGrid& g) {
