@@ -115,8 +115,7 @@ TEST(FoldLayout, TheBandSlidesUpWhenTheCursorsRowUnfolds) {
   // Row 24 folds while the cursor is on its second line: the band shows rows
   // 7 to 24. Back on its first line the row unfolds; the band slides up one
   // line, to end on row 24 again rather than on blank row 25.
-  const FoldLayout folded =
-      fold_layout(extents({{10, 70}, {24, 50}}), 24, 51, {20, 50}, {1, 0});
+  const FoldLayout folded = fold_layout(extents({{10, 70}, {24, 50}}), 24, 51, {20, 50}, {1, 0});
   EXPECT_EQ(folded.top(), (FoldedLine{7, 0}));
   EXPECT_EQ(folded.at(20), (FoldedLine{24, 1}));
   const FoldLayout unfolded =

@@ -767,8 +767,16 @@ class InsideGnuScreen : public ::testing::TestWithParam<ColourCase> {
   std::vector<std::string> argv() const {
     // A shell that notes its process id and becomes the program, so the
     // tear-down knows the program's process.
-    return {screen_, "-U", "-c", (dir_ / "screenrc").string(), "/bin/sh", "-c",
-            "echo $$ >\"$0\" && exec \"$1\"", program_pid_file().string(), SWEET_PROGRAM};
+    const std::string note_and_become = "echo $$ >\"$0\" && exec \"$1\"";
+    return {screen_,
+            "-U",
+            "-c",
+            (dir_ / "screenrc").string(),
+            "/bin/sh",
+            "-c",
+            note_and_become,
+            program_pid_file().string(),
+            SWEET_PROGRAM};
   }
   std::filesystem::path program_pid_file() const { return dir_ / "program.pid"; }
 

@@ -396,7 +396,8 @@ TEST_P(KilledWhileStopped, LeavesTheShellsTerminalAlone) {
   EXPECT_FALSE(r.exited) << r.describe();
   EXPECT_EQ(r.signal, signal) << r.describe() << "\n" << p.failure_message();
   EXPECT_EQ(p.screen().log().substr(stopped_at), "") << "written after the stop";
-  EXPECT_TRUE(termios_equal(p.termios_now(), shell)) << "settings now: " << describe(p.termios_now());
+  EXPECT_TRUE(termios_equal(p.termios_now(), shell))
+      << "settings now: " << describe(p.termios_now());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileStopped, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
@@ -778,8 +779,8 @@ constexpr CursorColourTerminal kTruecolor{"Truecolor", "xterm-256color", "trueco
 constexpr CursorColourTerminal kNoColor{"NoColor", "xterm-256color", nullptr, "1", false};
 constexpr CursorColourTerminal kRxvtUnicode{"RxvtUnicode", "rxvt-unicode-256color", nullptr,
                                             nullptr, false};
-constexpr CursorColourTerminal kRxvtTruecolor{"RxvtUnicodeTruecolor", "rxvt-unicode",
-                                              "truecolor", nullptr, false};
+constexpr CursorColourTerminal kRxvtTruecolor{"RxvtUnicodeTruecolor", "rxvt-unicode", "truecolor",
+                                              nullptr, false};
 
 PtyOptions options(const CursorColourTerminal& t) {
   PtyOptions o = options();
@@ -796,7 +797,8 @@ TEST_P(CursorColourAtTheEnd, GreyWhileRunningTheTerminalsOwnAfterwards) {
   const auto& [t, c] = GetParam();
   PtyProgram p(program(), options(t));
   ASSERT_TRUE(at_first_prompt(p));
-  EXPECT_EQ(cursor_colour(p.screen()), t.sets_colour ? CursorColour::grey : CursorColour::untouched);
+  EXPECT_EQ(cursor_colour(p.screen()),
+            t.sets_colour ? CursorColour::grey : CursorColour::untouched);
   if (c.keys != nullptr) p.type(c.keys);
   if (c.signal != 0) p.send_signal(c.signal);
   p.wait_exit();

@@ -15,6 +15,7 @@ TEST(TerminalKind, FromTheEnvironment) {
     TerminalKind expected;
   };
   constexpr const char* kXterm = "xterm-256color";
+  constexpr const char* kRxvt = "rxvt-unicode-256color";
   constexpr const char* kSty = "1234.pts-0.host";
   constexpr const char* kTmux = "/tmp/tmux-0/default,99,0";
   const Case cases[] = {
@@ -25,14 +26,14 @@ TEST(TerminalKind, FromTheEnvironment) {
       // GNU screen: COLORTERM inherited from the terminal outside is not followed.
       {"screen", nullptr, nullptr, kSty, nullptr, {ColourMode::palette16, false, true}},
       {"screen", "truecolor", nullptr, kSty, nullptr, {ColourMode::palette16, false, true}},
-      {"screen.xterm-256color", "24bit", nullptr, kSty, nullptr, {ColourMode::palette16, false, true}},
+      {"screen.xterm", "24bit", nullptr, kSty, nullptr, {ColourMode::palette16, false, true}},
       {"screen", "truecolor", "1", kSty, nullptr, {ColourMode::none, false, true}},
       // tmux started inside GNU screen: tmux is the terminal drawn on.
       {"tmux-256color", "truecolor", nullptr, kSty, kTmux, {ColourMode::truecolor, true, true}},
       {"tmux-256color", nullptr, nullptr, nullptr, kTmux, {ColourMode::palette16, true, true}},
       // rxvt-unicode cannot give the cursor its own colour back.
-      {"rxvt-unicode-256color", nullptr, nullptr, nullptr, nullptr, {ColourMode::palette16, true, false}},
-      {"rxvt-unicode", "truecolor", nullptr, nullptr, nullptr, {ColourMode::truecolor, true, false}},
+      {kRxvt, nullptr, nullptr, nullptr, nullptr, {ColourMode::palette16, true, false}},
+      {"rxvt-unicode", "24bit", nullptr, nullptr, nullptr, {ColourMode::truecolor, true, false}},
       {"rxvt", nullptr, "1", nullptr, nullptr, {ColourMode::none, true, false}},
   };
   for (const Case& c : cases) {
