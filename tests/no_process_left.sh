@@ -12,7 +12,8 @@ self=$$
 # Every process as "pid ppid command line", less this check itself, what it
 # started and what started it (ctest may have been given the build folder).
 left_behind() {
-  ps -A -o pid= -o ppid= -o args= | SELF=$self awk '
+  processes=$(ps -A -o pid= -o ppid= -o args=) || return 1
+  printf '%s\n' "$processes" | SELF=$self awk '
     { pid[NR] = $1; parent[$1] = $2
       line = $0; sub(/^ *[0-9]+ +[0-9]+ /, "", line); args[NR] = line }
     END {
@@ -27,7 +28,10 @@ left_behind() {
 
 rounds=0
 while :; do
-  left=$(left_behind)
+  if ! left=$(left_behind); then
+    echo "cannot list the processes (ps -A)"
+    exit 1
+  fi
   [ -z "$left" ] && exit 0
   rounds=$((rounds + 1))
   [ "$rounds" -ge 10 ] && break
