@@ -1,5 +1,6 @@
 # The first two targets are all the set-up there is on a fresh Debian machine
-# with g++ and CMake: `make run` and `make test`.
+# once make is there (apt-get install git make, as root): `make run` and
+# `make test` install the compiler, CMake and the rest of what they need.
 
 # What each target needs, for ./scripts/install-deps: KIND:WHAT:PACKAGE, a
 # command, a pkg-config module or a file, with the Debian package that has it.
@@ -10,11 +11,11 @@ CXX_NEED := command:$(if $(filter default,$(origin CXX)),c++$(comma)g++$(comma)c
 BUILD_NEEDS := command:cmake:cmake command:ninja:ninja-build
 TEST_NEEDS := $(BUILD_NEEDS) command:pkg-config:pkg-config module:gtest:libgtest-dev \
   module:gmock:libgmock-dev module:vterm:libvterm-dev module:benchmark:libbenchmark-dev \
-  command:screen:screen
+  command:screen:screen command:ps:procps
 CLANG_NEED := command:clang++-14:clang-14
 CLANG_RUNTIME_NEED := file:/usr/lib/llvm-14/lib/clang/*/lib/*/libclang_rt.fuzzer*.a:libclang-rt-14-dev
 LIBCXX_NEEDS := $(BUILD_NEEDS) $(CLANG_NEED) command:pkg-config:pkg-config module:vterm:libvterm-dev \
-  command:screen:screen \
+  command:screen:screen command:ps:procps \
   file:/usr/lib/llvm-14/include/c++/v1/vector:libc++-14-dev \
   file:/usr/lib/llvm-14/lib/libc++abi.*:libc++abi-14-dev \
   file:/usr/src/googletest/CMakeLists.txt:googletest

@@ -5,7 +5,6 @@
 
 import fs from 'node:fs';
 import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 
@@ -73,7 +72,9 @@ export async function openHarness(buildDir, { extraPages, isolated } = {}) {
   const paths = buildPaths(buildDir);
   const require = createRequire(path.join(paths.npm, 'package.json'));
   const puppeteer = require('puppeteer-core');
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'sweet-page-'));
+  // In the build folder, so the check that no test left a process running
+  // (tests/no_process_left.sh) sees the browser by its profile's path.
+  const scratch = fs.mkdtempSync(path.join(paths.tests, 'scratch-'));
   let server = null;
   let browser = null;
   let pid = null;
