@@ -235,12 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ErrorReport,
 class DeadlySignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(DeadlySignal, GivesTheTerminalBackThenDiesByIt) {
-  // An emulator writes its own line on the terminal when the program it runs
-  // dies by a signal that dumps core, after the program gave the terminal back.
-  if (const std::string launcher = program_launcher();
-      !launcher.empty() && GetParam() != SIGTERM && GetParam() != SIGHUP) {
-    GTEST_SKIP() << launcher << " reports the signal on the terminal itself";
-  }
+  if (const std::string why = why_signal_end_unseen(GetParam()); !why.empty()) GTEST_SKIP() << why;
   PtyProgram p(program(), options());
   ASSERT_TRUE(at_first_prompt(p));
   p.send_signal(GetParam());
@@ -386,6 +381,7 @@ class KilledWhileStopped : public ::testing::TestWithParam<int> {};
 
 TEST_P(KilledWhileStopped, LeavesTheShellsTerminalAlone) {
   const int signal = GetParam();
+  if (const std::string why = why_signal_end_unseen(signal); !why.empty()) GTEST_SKIP() << why;
   PtyProgram p(program(), options());
   ScreenSnapshot before;
   ASSERT_TRUE(typed_ali(p, before));

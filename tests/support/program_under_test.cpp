@@ -1,5 +1,6 @@
 #include "tests/support/program_under_test.hpp"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -75,6 +76,15 @@ std::vector<std::string> error_program_command(const std::string& mode) {
 std::string program_launcher() {
   const std::vector<std::string> through = launcher();
   return through.empty() ? "" : through.front();
+}
+
+std::string why_signal_end_unseen(int signal) {
+  const std::string through = program_launcher();
+  if (through.empty()) return "";
+  for (const int dumps_core : {SIGQUIT, SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGBUS, SIGTRAP, SIGSYS}) {
+    if (signal == dumps_core) return through + " reports the signal on the terminal itself";
+  }
+  return "";
 }
 
 std::string why_no_preload() {

@@ -22,6 +22,11 @@ std::vector<std::string> error_program_command(const std::string& mode);
 // The launcher's program (its first word), empty when there is none.
 std::string program_launcher();
 
+// Why a test cannot see the terminal as the program leaves it when it dies
+// by `signal`: an emulator writes its own line on the terminal when the
+// program it runs dies by a signal that dumps core. Empty when it can.
+std::string why_signal_end_unseen(int signal);
+
 // Why an interposer loaded with LD_PRELOAD cannot reach the program under
 // test (started through a launcher, or linked statically); empty when it can.
 std::string why_no_preload();
