@@ -184,7 +184,7 @@ web: web-page
 web-page:
 	./scripts/install-deps $(WEB_NEEDS)
 	$(WEB_ENV) cmake --preset web >/dev/null
-	$(WEB_ENV) cmake --build --preset web --parallel $(JOBS)
+	$(WEB_ENV) cmake --build --preset web --parallel $(JOBS) $(if $(WEB_TARGET),--target $(WEB_TARGET))
 
 # The page on this machine only, until Ctrl+C.
 WEB_PORT ?= 8000
@@ -194,6 +194,7 @@ web-serve: web-page
 	cd build-web/page && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 # The page as sweethearometer-VERSION-web.zip in WEB_ZIP_DIR, reproducibly.
+# WEB_TARGET=page builds the page alone, without the tests.
 WEB_ZIP_DIR ?= dist
 web-zip: web-page
 	./scripts/install-deps command:zip:zip
