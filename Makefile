@@ -149,7 +149,8 @@ bench-windows: windows
 
 # Every artifact of the commit's version into dist/: the source, static Linux
 # executables (x86_64, aarch64, armv7), Debian packages (amd64, arm64), the
-# Windows zip, SHA256SUMS. ARTIFACTS picks some (e.g. ARTIFACTS=linux-x86_64).
+# Windows zip, the web page's zip, SHA256SUMS. ARTIFACTS picks some (e.g.
+# ARTIFACTS=linux-x86_64).
 release:
 	./scripts/install-deps $(RELEASE_NEEDS)
 	./scripts/make-release --jobs $(JOBS) $(ARTIFACTS)
