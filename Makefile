@@ -31,9 +31,11 @@ RELEASE_NEEDS := $(BUILD_NEEDS) command:git:git command:x86_64-linux-gnu-g++:g++
   file:/usr/lib/aarch64-linux-gnu/libstdc++.so.6:libstdc++6:arm64 \
   command:x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
   file:/usr/src/googletest/CMakeLists.txt:googletest
-# The tests on other processors: qemu-user and the s390x cross compiler too.
-CROSS_NEEDS := $(TEST_NEEDS) $(RELEASE_NEEDS) command:s390x-linux-gnu-g++:g++-s390x-linux-gnu \
-  command:qemu-aarch64-static:qemu-user-static
+# The tests on other processors: the release executables of the commit (made
+# when dist/ has none of it), the s390x cross compiler, qemu-user.
+CROSS_NEEDS := $(TEST_NEEDS) command:git:git command:x86_64-linux-gnu-g++:g++ $(CROSS_COMPILER_NEEDS) \
+  command:s390x-linux-gnu-g++:g++-s390x-linux-gnu command:qemu-aarch64-static:qemu-user-static \
+  file:/usr/src/googletest/CMakeLists.txt:googletest
 # emscripten's optimizer needs node and Debian's acorn module; the page takes
 # its terminal from the npm registry, its font from fonts-dejavu-core; its
 # tests drive chromium.
@@ -68,14 +70,19 @@ build-tests:
 	cmake --preset dev -DSWEET_REQUIRE_TESTS=ON >/dev/null
 	cmake --build --preset dev
 
-# Every benchmark, each figure beside its floor from the same run; the
-# static x86_64 release executable of the commit beside this build's.
+# Every benchmark, each figure beside its floor from the same run; in a git
+# checkout on x86_64 also the static release executable of the commit beside
+# this build's.
 BENCH_RELEASE := build-release/bench
 bench: build-tests
-	./scripts/install-deps command:git:git command:x86_64-linux-gnu-g++:g++
-	./scripts/make-release --jobs $(JOBS) --out $(BENCH_RELEASE) linux-x86_64 >/dev/null
-	tar -xzf $(BENCH_RELEASE)/sweethearometer-*-linux-x86_64.tar.gz -C $(BENCH_RELEASE)
-	./scripts/run-benchmarks build $(BENCH_RELEASE)/sweethearometer-*/sweethearometer
+	if [ "$$(uname -m)" = x86_64 ] && [ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "$(CURDIR)" ]; then \
+	  ./scripts/install-deps command:x86_64-linux-gnu-g++:g++ && \
+	  ./scripts/make-release --jobs $(JOBS) --out $(BENCH_RELEASE) linux-x86_64 >/dev/null && \
+	  tar -xzf $(BENCH_RELEASE)/sweethearometer-*-linux-x86_64.tar.gz -C $(BENCH_RELEASE) && \
+	  ./scripts/run-benchmarks build $(BENCH_RELEASE)/sweethearometer-*/sweethearometer; \
+	else \
+	  ./scripts/run-benchmarks build; \
+	fi
 
 # PREFIX and DESTDIR as usual, the directories GNUInstallDirs names: by default
 # the executable to bin/, the man page to share/man/man1/, the license to
