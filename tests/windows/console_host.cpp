@@ -348,6 +348,18 @@ void ConsoleHost::resize(ConsoleSize size) {
   const SMALL_RECT window{0, 0, static_cast<SHORT>(size.columns - 1),
                           static_cast<SHORT>(size.rows - 1)};
   if (!SetConsoleWindowInfo(screen.h, TRUE, &window)) fail("SetConsoleWindowInfo");
+  // A user's drag changes the buffer and the window at once, then reports
+  // the size. Here they change one after the other, and the buffer's report
+  // may be read while the window still has its old size: report it again
+  // now that both are set, as the console would, to a program that asked.
+  DWORD mode = 0;
+  if (running() && GetConsoleMode(conin_, &mode) && (mode & ENABLE_WINDOW_INPUT) != 0) {
+    INPUT_RECORD record{};
+    record.EventType = WINDOW_BUFFER_SIZE_EVENT;
+    record.Event.WindowBufferSizeEvent.dwSize = buffer;
+    DWORD written = 0;
+    if (!WriteConsoleInputW(conin_, &record, 1, &written)) fail("WriteConsoleInputW");
+  }
 }
 
 void ConsoleHost::scroll_window_to(int top) {

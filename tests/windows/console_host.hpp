@@ -79,7 +79,8 @@ class ConsoleHost {
   const ConsoleSnapshot& last() const { return last_; }
 
   // The buffer and window sizes, as a user dragging the window's edge
-  // changes them; the window at the buffer's top.
+  // changes them; the window at the buffer's top. A program that asked for
+  // size changes is told once both sizes are set.
   void resize(ConsoleSize size);
   // Scrolls the window to show the buffer from row `top` (from 0).
   void scroll_window_to(int top);
