@@ -60,7 +60,7 @@ ScriptTexts make_script_texts() {
 // again for the first empty name and starts over, until neither is empty.
 // Once one name was given, an empty answer at the re-prompt cannot end the
 // program: it only brings the warning back.
-void validate(ConsoleOps& ops, const ScriptTexts& t, std::array<Text, 2>& names) {
+void validate(ProgramOps& ops, const ScriptTexts& t, std::array<Text, 2>& names) {
   const Text empty;
   for (;;) {
     if (text_equal(names[0], empty) && text_equal(names[1], empty)) {
@@ -82,7 +82,7 @@ void validate(ConsoleOps& ops, const ScriptTexts& t, std::array<Text, 2>& names)
 
 }  // namespace
 
-void main_loop(ConsoleOps& ops) {
+void main_loop(ProgramOps& ops) {
   ops.program_start();
   const ScriptTexts t = make_script_texts();
 

@@ -1,10 +1,10 @@
 #pragma once
-#include "app/console_ops.hpp"
+#include "app/program_ops.hpp"
 
 namespace sweet {
 
 // The screen script: title, then cycle after cycle of two names and their
 // score. Never returns normally: every end is a ProgramEnd thrown by `ops`.
-[[noreturn]] void main_loop(ConsoleOps& ops);
+[[noreturn]] void main_loop(ProgramOps& ops);
 
 }  // namespace sweet

@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "app/console_ops.hpp"
+#include "app/program_ops.hpp"
 #include "console/console_binding.hpp"
 #include "console/model/key.hpp"
 #include "console/model/line_entry.hpp"
@@ -15,7 +15,7 @@
 
 namespace sweet {
 
-class ConsoleSession final : public ConsoleOps, public KeySource {
+class ConsoleSession final : public ProgramOps, public KeySource {
  public:
   // The screen model starts blank at row 1, column 1; the binding has taken
   // the console over already.

@@ -25,7 +25,7 @@
 
 namespace {
 
-using sweet::ConsoleOps;
+using sweet::ProgramOps;
 using sweet::FloatErrors;
 using sweet::FloatOp;
 using sweet::ProgramPosition;
@@ -36,19 +36,19 @@ constexpr ProgramPosition pos(unsigned n) {
 }
 
 // What every body shows first: a cleared screen and one line in light red.
-void begin(ConsoleOps& ops, std::string_view line) {
+void begin(ProgramOps& ops, std::string_view line) {
   ops.program_start();
   ops.clear_screen();
   ops.set_colour(12, pos(1));
   ops.display_text(Text::from(line, pos(2)));
 }
 
-void colour(ConsoleOps& ops, FloatErrors&) {
+void colour(ProgramOps& ops, FloatErrors&) {
   begin(ops, "Some text");
   ops.set_colour(32, pos(329));
 }
 
-void divide(ConsoleOps& ops, FloatErrors& fe) {
+void divide(ProgramOps& ops, FloatErrors& fe) {
   begin(ops, "Dividing");
   volatile double one = 1.0;
   volatile double zero = 0.0;
@@ -58,7 +58,7 @@ void divide(ConsoleOps& ops, FloatErrors& fe) {
   fe.deferred_check(pos(41));
 }
 
-void overflow(ConsoleOps& ops, FloatErrors& fe) {
+void overflow(ProgramOps& ops, FloatErrors& fe) {
   begin(ops, "Multiplying");
   volatile double big = 1e308;
   volatile double result = big * big;
@@ -67,7 +67,7 @@ void overflow(ConsoleOps& ops, FloatErrors& fe) {
   fe.deferred_check(pos(42));
 }
 
-void two(ConsoleOps& ops, FloatErrors& fe) {
+void two(ProgramOps& ops, FloatErrors& fe) {
   begin(ops, "Twice");
   volatile double big = 1e308;
   volatile double zero = 0.0;
@@ -80,12 +80,12 @@ void two(ConsoleOps& ops, FloatErrors& fe) {
   fe.deferred_check(pos(43));
 }
 
-void damaged(ConsoleOps& ops, FloatErrors&) {
+void damaged(ProgramOps& ops, FloatErrors&) {
   begin(ops, "Damaged");
   sweet::raise_error(242, pos(44));
 }
 
-void memory(ConsoleOps& ops, FloatErrors&) {
+void memory(ProgramOps& ops, FloatErrors&) {
   begin(ops, "Allocating");
   // Called as a function, not through a new-expression, so the compiler
   // cannot leave the allocation out; the failure ends in std::bad_alloc as a
@@ -96,13 +96,13 @@ void memory(ConsoleOps& ops, FloatErrors&) {
   ops.display_text(Text::from("unreachable", pos(3)));
 }
 
-void column1(ConsoleOps& ops, FloatErrors&) {
+void column1(ProgramOps& ops, FloatErrors&) {
   begin(ops, "A whole line");
   ops.line_end();
   ops.set_colour(32, pos(329));
 }
 
-void blink(ConsoleOps& ops, FloatErrors&) {
+void blink(ProgramOps& ops, FloatErrors&) {
   ops.program_start();
   ops.clear_screen();
   ops.set_colour(28, pos(1));  // yellow, blinking
@@ -110,7 +110,7 @@ void blink(ConsoleOps& ops, FloatErrors&) {
   ops.set_colour(32, pos(329));
 }
 
-void broken(ConsoleOps& ops, FloatErrors&) {
+void broken(ProgramOps& ops, FloatErrors&) {
   begin(ops, "before");
   std::raise(SIGINT);
   ops.set_colour(10, pos(4));

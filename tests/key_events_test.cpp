@@ -28,10 +28,10 @@ constexpr std::uint32_t kLeftAlt = left_alt_pressed | numlock_on;
 constexpr std::uint32_t kAltGr = right_alt_pressed | left_ctrl_pressed;
 
 ConsoleKeyEvent down(std::uint16_t vk, char16_t ch, std::uint32_t state = 0, int repeat = 1) {
-  return {true, static_cast<std::uint16_t>(repeat), vk, 0, ch, state};
+  return {true, static_cast<std::uint16_t>(repeat), vk, ch, state};
 }
 ConsoleKeyEvent up(std::uint16_t vk, char16_t ch, std::uint32_t state = 0) {
-  return {false, 1, vk, 0, ch, state};
+  return {false, 1, vk, ch, state};
 }
 
 using Events = std::vector<ConsoleKeyEvent>;

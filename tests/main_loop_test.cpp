@@ -40,7 +40,7 @@ struct ScriptExhausted {};
 
 // Records every call with its arguments and answers each line entry with the
 // next scripted name. Its orderly end ends the run the way the real one does.
-class RecordingConsole final : public ConsoleOps {
+class RecordingConsole final : public ProgramOps {
  public:
   explicit RecordingConsole(std::vector<std::string> names) : names_(std::move(names)) {}
 

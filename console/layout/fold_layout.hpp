@@ -34,16 +34,22 @@ class FoldLayout {
   bool folds() const { return width_ < Screen::width; }
   int lines(int row) const { return first_[row] - first_[row - 1]; }
   int total_lines() const { return first_[Screen::height]; }
-  // The terminal's rows; the band's lines below the grid stay blank.
-  int rows() const { return rows_; }
   // The band's first line.
   FoldedLine top() const { return at(1); }
-  // What terminal line `line` (1 to rows()) shows.
+  // What terminal line `line` (1 to the terminal's rows) shows; the band's
+  // lines below the grid stay blank.
   FoldedLine at(int line) const;
   // What the terminal line after one that shows `line` shows.
   FoldedLine next(FoldedLine line) const;
   // Where screen cell (row, column) stands; its line may lie outside the band.
   DisplaySpot spot(int row, int column) const;
+  // The screen column that column `column` (1 to width()) of a display line
+  // showing `line` shows, of the row `line.row`; 0 for a cell beside or
+  // below the grid.
+  int screen_column(FoldedLine line, int column) const {
+    const int screen_column = line.segment * width_ + column;
+    return line.row == 0 || screen_column > Screen::width ? 0 : screen_column;
+  }
   // The band's lines that show rows of the scrolling window (rows 1 to 24),
   // from the terminal's first row on.
   int window_lines() const;

@@ -37,7 +37,7 @@ termios raw_settings(const termios& found) {
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl+\ types 28
-  // A read after poll reported input returns what is there, at least one byte.
+  // A read after select reported input returns what is there, at least one byte.
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;

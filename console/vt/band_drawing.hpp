@@ -11,13 +11,11 @@
 
 namespace sweet {
 
-// Whether an update has to reach the terminal as synchronized output, which
-// keeps a terminal from showing it half drawn: when it erased or redrew
-// everything, or drew on more than one line. A scroll is atomic on the
+// The bytes of an update as they reach the terminal: as synchronized output,
+// which keeps a terminal from showing it half drawn, when it erased or redrew
+// everything or drew on more than one line. A scroll is atomic on the
 // terminal, so one that draws at most a line besides needs none.
-inline bool needs_synchronizing(bool erased_or_redrew_all, int lines_drawn) {
-  return erased_or_redrew_all || lines_drawn > 1;
-}
+std::string as_sent(std::string bytes, bool erased_or_redrew_all, int lines_drawn);
 
 // Draws what differs on each line the terminal keeps, as `layout` places
 // the screen's rows; cells beside or below the grid only have to be blank,

@@ -30,8 +30,8 @@ struct MoveContext {
   Pen pen;
 };
 
-// The cost in bytes of the cheapest move from `from` (either part 0 when not
-// known) to `to` (known).
+// For tests: the cost in bytes of the cheapest move from `from` (either part
+// 0 when not known) to `to` (known), as append_move() would write it.
 int move_cost(DisplaySpot from, DisplaySpot to, const MoveContext& context);
 // Appends that move to `out`.
 void append_move(std::string& out, DisplaySpot from, DisplaySpot to, const MoveContext& context);

@@ -24,7 +24,7 @@ class DrawnTerminal {
   explicit DrawnTerminal(TerminalKind kind)
       : mode_(kind.colours),
         erase_takes_background_(kind.erase_takes_background || kind.colours == ColourMode::none) {}
-  // A terminal whose erases take the pen's background.
+  // For tests: a terminal whose erases take the pen's background.
   explicit DrawnTerminal(ColourMode mode) : DrawnTerminal(TerminalKind{mode, true}) {}
 
   ColourMode mode() const { return mode_; }
@@ -41,9 +41,10 @@ class DrawnTerminal {
   const Cell* line(int line) const { return cells_.data() + (line - 1) * width_; }
   // The scroll region's last line (it starts at line 1); 0 not known.
   int region_bottom() const { return region_bottom_; }
-  // The attribute the terminal draws with; -1 not known.
+  // The attribute the terminal draws with, if known.
   Pen pen() const { return pen_; }
   DisplaySpot cursor() const { return cursor_; }
+  // For tests: whether the cursor shows (the operations keep it themselves).
   bool cursor_shown() const { return cursor_shown_; }
   // What a cursor move to line `line` may rely on.
   MoveContext move_context(int line) const;

@@ -5,29 +5,20 @@
 
 #include "console/vt/band_drawing.hpp"
 #include "console/vt/erased_cell.hpp"
-#include "console/vt/sequences.hpp"
 
 namespace sweet {
 namespace {
 
-// A cell beside or below the grid: it only has to be blank.
-constexpr Cell kBesideTheGrid{0, 0};
-
-// What column `column` of a terminal line showing `folded` should show.
-Cell wanted(const Screen& screen, const FoldLayout& layout, FoldedLine folded, int column,
-            ColourMode mode) {
-  if (folded.row == 0) return kBesideTheGrid;
-  const int screen_column = folded.segment * layout.width() + column;
-  if (screen_column > Screen::width) return kBesideTheGrid;
-  return as_shown(screen.cell(folded.row, screen_column), mode);
-}
-
+// The pen to scroll in terminal line `line` of `now` with: that of the
+// blanks its last grid cell shows, so they need no drawing afterwards; the
+// current pen when that cell is not blank or the line lies beside the grid.
 Attribute new_line_pen(const Screen& screen, const FoldLayout& now, int line, Pen current,
                        ColourMode mode) {
   const FoldedLine folded = now.at(line);
   for (int column = now.width(); column >= 1; --column) {
-    const Cell want = wanted(screen, now, folded, column, mode);
-    if (want == kBesideTheGrid) continue;
+    const int screen_column = now.screen_column(folded, column);
+    if (screen_column == 0) continue;  // beside the grid: any blank will do
+    const Cell want = as_shown(screen.cell(folded.row, screen_column), mode);
     if (want.ch == 32) return erase_pen(want.attr, mode);
     break;
   }
@@ -54,12 +45,9 @@ int shift_of_content(const FoldLayout& before, const FoldLayout& now, int scroll
 std::size_t price(const Screen& screen, const FoldLayout& now, DrawnTerminal terminal, FoldShift shift) {
   std::string bytes;
   apply_fold_shift(bytes, terminal, screen, now, shift);
-  if (needs_synchronizing(false, draw_band(bytes, terminal, screen, now))) {
-    bytes += vt::kSyncBegin;
-    bytes += vt::kSyncEnd;
-  }
+  const int lines_drawn = draw_band(bytes, terminal, screen, now);
   place_cursor(bytes, terminal, screen, now);
-  return bytes.size();
+  return as_sent(std::move(bytes), false, lines_drawn).size();
 }
 
 }  // namespace

@@ -40,13 +40,11 @@ void Renderer::repaint_setup(Out& out, const Screen& screen, DisplaySize size) {
   // The clear's colours are the best guess for most cells.
   terminal_.take_over(out.bytes, size, region_bottom(layout_),
                       erase_pen(screen.last_clear_attribute(), terminal_.mode()));
-  scrolls_seen_ = screen.scroll_count();
-  clears_seen_ = screen.clear_count();
+  shown_.take_all(screen);
 }
 
 void Renderer::replay_scrolls(Out& out, const Screen& screen) {
-  const std::uint64_t pending = screen.scroll_count() - scrolls_seen_;
-  scrolls_seen_ = screen.scroll_count();
+  const std::uint64_t pending = shown_.take_scrolls(screen);
   const int bottom = region_bottom(layout_);
   if (pending == 0 || bottom < 1) return;
   const int count = static_cast<int>(std::min<std::uint64_t>(pending, bottom));
@@ -59,8 +57,7 @@ void Renderer::replay_scrolls(Out& out, const Screen& screen) {
 }
 
 void Renderer::shift_folded_lines(Out& out, const Screen& screen, const FoldLayout& now) {
-  const std::uint64_t pending = screen.scroll_count() - scrolls_seen_;
-  scrolls_seen_ = screen.scroll_count();
+  const std::uint64_t pending = shown_.take_scrolls(screen);
   const FoldShift shift = plan_fold_shift(screen, layout_, now, pending, terminal_);
   apply_fold_shift(out.bytes, terminal_, screen, now, shift);
 }
@@ -83,11 +80,10 @@ std::string Renderer::update(const Screen& screen, DisplaySize size) {
     layout_ = now;
     out.erased_or_redrew_all = true;
     terminal_.set_region(out.bytes, region_bottom(now));
-    scrolls_seen_ = screen.scroll_count();
+    shown_.take_scrolls(screen);
   }
-  if (clears_seen_ != screen.clear_count()) {
-    clears_seen_ = screen.clear_count();
-    scrolls_seen_ = screen.scroll_count();
+  if (shown_.clear_pending(screen)) {
+    shown_.take_all(screen);
     out.erased_or_redrew_all = true;
     terminal_.erase_all(out.bytes, erase_pen(screen.last_clear_attribute(), terminal_.mode()));
   } else if (now.folds()) {
@@ -100,13 +96,7 @@ std::string Renderer::update(const Screen& screen, DisplaySize size) {
   if (!screen.cursor_visible()) terminal_.hide_cursor(out.bytes);
   out.lines_drawn = draw_band(out.bytes, terminal_, screen, layout_);
   place_cursor(out.bytes, terminal_, screen, layout_);
-  if (!needs_synchronizing(out.erased_or_redrew_all, out.lines_drawn)) return std::move(out.bytes);
-  std::string wrapped;
-  wrapped.reserve(out.bytes.size() + vt::kSyncBegin.size() + vt::kSyncEnd.size());
-  wrapped += vt::kSyncBegin;
-  wrapped += out.bytes;
-  wrapped += vt::kSyncEnd;
-  return wrapped;
+  return as_sent(std::move(out.bytes), out.erased_or_redrew_all, out.lines_drawn);
 }
 
 std::string Renderer::restore_bytes(const Screen& screen, DisplaySize size) const {

@@ -10,6 +10,7 @@
 #include "console/layout/display_size.hpp"
 #include "console/layout/fold_layout.hpp"
 #include "console/model/screen.hpp"
+#include "console/model/shown_changes.hpp"
 #include "console/vt/drawn_terminal.hpp"
 #include "console/vt/pen.hpp"
 #include "console/vt/terminal_kind.hpp"
@@ -19,7 +20,7 @@ namespace sweet {
 class Renderer {
  public:
   explicit Renderer(TerminalKind kind) : terminal_(kind) {}
-  // A terminal whose erases take the pen's background.
+  // For tests and benchmarks: a terminal whose erases take the pen's background.
   explicit Renderer(ColourMode mode) : Renderer(TerminalKind{mode, true}) {}
 
   // Bytes that bring the terminal up to date with `screen`; one write's worth.
@@ -35,8 +36,8 @@ class Renderer {
   // outstanding). Precomputed so a signal handler can write them.
   std::string restore_bytes(const Screen& screen, DisplaySize size) const;
 
-  // Where the grid stands on the terminal as of the last update: the folded
-  // rows of a narrow terminal and the band shown of them (see fold_layout).
+  // For tests: where the grid stands on the terminal as of the last update,
+  // the folded rows of a narrow terminal and the band shown of them.
   const FoldLayout& layout() const { return layout_; }
 
  private:
@@ -47,8 +48,7 @@ class Renderer {
 
   DrawnTerminal terminal_;  // what the terminal holds as of the last update
   FoldLayout layout_;       // the layout of the last update
-  std::uint64_t scrolls_seen_ = 0;
-  std::uint64_t clears_seen_ = 0;
+  ShownChanges shown_;      // the screen's scrolls and clears drawn so far
 };
 
 }  // namespace sweet

@@ -71,9 +71,6 @@ inline void append_position(std::string& out, int line, int column) {
 }
 
 // DECSTBM: the scroll region from line 1 to `bottom`.
-inline int region_length(int bottom) {
-  return 5 + decimal_digits(bottom);
-}
 inline void append_region(std::string& out, int bottom) {
   out += kCsi;
   out += "1;";

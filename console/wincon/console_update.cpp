@@ -14,9 +14,8 @@ constexpr ConsoleCell kUnknown{0, 0};
 
 // What column `column` of a window line that shows `place` should show.
 ConsoleCell wanted(const Screen& screen, const FoldLayout& layout, FoldedLine place, int column) {
-  if (place.row == 0) return kBlankConsoleCell;
-  const int screen_column = place.segment * layout.width() + column;
-  if (screen_column > Screen::width) return kBlankConsoleCell;
+  const int screen_column = layout.screen_column(place, column);
+  if (screen_column == 0) return kBlankConsoleCell;
   return console_cell(screen.cell(place.row, screen_column));
 }
 
@@ -39,10 +38,9 @@ ConsoleUpdate plan_console_update(DrawnConsole& shown, const Screen& screen, Dis
   // Rows fold by the same rule as on a terminal with colour.
   const FoldLayout now =
       screen_layout(screen, ColourMode::palette16, window, shown.layout_.top(), fresh);
-  const std::uint64_t scrolls = screen.scroll_count() - shown.scrolls_seen_;
-  const bool cleared = screen.clear_count() != shown.clears_seen_;
-  shown.scrolls_seen_ = screen.scroll_count();
-  shown.clears_seen_ = screen.clear_count();
+  const bool cleared = shown.changes_.clear_pending(screen);
+  const std::uint64_t scrolls = shown.changes_.take_scrolls(screen);
+  shown.changes_.take_all(screen);
 
   if (fresh) {
     update.repaint = true;

@@ -14,6 +14,7 @@
 #include "console/layout/display_size.hpp"
 #include "console/layout/fold_layout.hpp"
 #include "console/model/screen.hpp"
+#include "console/model/shown_changes.hpp"
 
 namespace sweet {
 
@@ -99,8 +100,7 @@ class DrawnConsole {
   FoldLayout layout_;
   DisplaySpot cursor_{0, 0};  // {0, 0}: not placed yet
   bool cursor_visible_ = false;
-  std::uint64_t scrolls_seen_ = 0;
-  std::uint64_t clears_seen_ = 0;
+  ShownChanges changes_;  // the screen's scrolls and clears shown so far
 };
 
 // What to write to a window of `window` size (rows, columns) that shows

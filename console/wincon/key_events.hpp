@@ -55,12 +55,12 @@ inline constexpr std::uint32_t numlock_on = 0x0020;
 inline constexpr std::uint32_t enhanced_key = 0x0100;  // not on the numeric keypad
 }  // namespace console_key
 
-// One console key event, field for field as the console reports it.
+// One console key event: the fields of the console's key record that decide
+// the key, as the console reports them.
 struct ConsoleKeyEvent {
   bool key_down = true;
   std::uint16_t repeat_count = 1;
   std::uint16_t virtual_key = 0;
-  std::uint16_t scan_code = 0;
   char16_t character = 0;  // one UTF-16 code unit; 0 when the key makes none
   std::uint32_t control_keys = 0;
   friend bool operator==(const ConsoleKeyEvent&, const ConsoleKeyEvent&) = default;

@@ -32,7 +32,6 @@ ConsoleKeyEvent key_event(const KEY_EVENT_RECORD& record) {
   event.key_down = record.bKeyDown != FALSE;
   event.repeat_count = record.wRepeatCount;
   event.virtual_key = record.wVirtualKeyCode;
-  event.scan_code = record.wVirtualScanCode;
   event.character = static_cast<char16_t>(record.uChar.UnicodeChar);
   event.control_keys = record.dwControlKeyState;
   return event;

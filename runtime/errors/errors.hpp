@@ -21,8 +21,8 @@ inline constexpr ErrorNumber text_too_long = 15;
 // place has its own positive number, shown in the error report.
 enum class ProgramPosition : std::uint16_t { none = 0 };
 
-// Thrown for every end of the program and caught once in main, which writes
-// the error report when there is one and then gives the terminal back.
+// Thrown for every end of the program and caught once, in the frame, which
+// writes the error report when there is one and then gives the console back.
 struct ProgramEnd {
   enum class Why { finished, broken, error };
   Why why = Why::finished;

@@ -4,12 +4,12 @@
 // body's ProgramEnd names (error report, discarding typed-ahead keys after a
 // break) and gives the console back.
 
-#include "app/console_ops.hpp"
+#include "app/program_ops.hpp"
 #include "runtime/errors/float_errors.hpp"
 
 namespace sweet {
 
-using ProgramBody = void (*)(ConsoleOps& ops, FloatErrors& float_errors);
+using ProgramBody = void (*)(ProgramOps& ops, FloatErrors& float_errors);
 
 // Returns the process exit status: 0 for every end of the program itself, 1
 // when the console cannot be used (one line on standard error, console untouched).

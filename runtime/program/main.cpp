@@ -15,7 +15,7 @@
 
 namespace {
 
-void main_loop_body(sweet::ConsoleOps& ops, sweet::FloatErrors&) {
+void main_loop_body(sweet::ProgramOps& ops, sweet::FloatErrors&) {
   sweet::main_loop(ops);
 }
 

@@ -1,15 +1,16 @@
 #pragma once
-// The console and frame operations the main loop is written against. The
-// program's own implementation draws on the terminal; tests record the calls.
+// The operations the main loop is written against: the program's start and
+// orderly end, and the console's. The program's own implementation
+// (the console session) draws on the display; tests record the calls.
 
 #include "app/text.hpp"
 #include "runtime/errors/errors.hpp"
 
 namespace sweet {
 
-class ConsoleOps {
+class ProgramOps {
  public:
-  virtual ~ConsoleOps() = default;
+  virtual ~ProgramOps() = default;
   // Makes a break check and resets the error state; first action of the run.
   virtual void program_start() = 0;
   // Gives the console back and ends the program (throws ProgramEnd).
