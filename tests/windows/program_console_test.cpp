@@ -407,14 +407,15 @@ void PrintTo(const TypedAheadCase& c, std::ostream* os) {
 class ProgramEndsWithKeysTypedAhead : public ProgramOnConsole,
                                       public ::testing::WithParamInterface<TypedAheadCase> {};
 
-// Keys typed ahead, more than the program reads at once: a break ends before
-// any of them shows and drops them all, so none reaches the shell; the end
-// by both names empty leaves the keys it did not read to the shell.
+// Keys typed ahead, far more than one read of the program takes: a break
+// ends before any of them shows and drops them all, so none reaches the
+// shell; the end by both names empty leaves the keys it did not read to the
+// shell.
 TEST_P(ProgramEndsWithKeysTypedAhead, DropsThemAtABreakOnly) {
   start();
   host().type(typed("Alice\rBob\rAli"));
   ASSERT_TRUE(shows(while_typing_ali()));
-  GetParam().end(host(), typed("ce\rBob\r" + std::string(100, 'x')));
+  GetParam().end(host(), typed("ce\rBob\r" + std::string(500, 'x')));
   ASSERT_TRUE(ended_with_status(0));
   EXPECT_EQ(console_differences(host().snapshot(), GetParam().screen()), "");
   if (GetParam().dropped) {
