@@ -1,5 +1,6 @@
 # The first two targets are all the set-up there is on a fresh Debian machine
-# with g++ and CMake: `make run` and `make test`.
+# once make is there (apt-get install git make, as root): `make run` and
+# `make test` install the compiler, CMake and the rest of what they need.
 
 # What each target needs, for ./scripts/install-deps: KIND:WHAT:PACKAGE, a
 # command, a pkg-config module or a file, with the Debian package that has it.
@@ -10,23 +11,31 @@ CXX_NEED := command:$(if $(filter default,$(origin CXX)),c++$(comma)g++$(comma)c
 BUILD_NEEDS := command:cmake:cmake command:ninja:ninja-build
 TEST_NEEDS := $(BUILD_NEEDS) command:pkg-config:pkg-config module:gtest:libgtest-dev \
   module:gmock:libgmock-dev module:vterm:libvterm-dev module:benchmark:libbenchmark-dev \
-  command:screen:screen
+  command:screen:screen command:ps:procps
 CLANG_NEED := command:clang++-14:clang-14
 CLANG_RUNTIME_NEED := file:/usr/lib/llvm-14/lib/clang/*/lib/*/libclang_rt.fuzzer*.a:libclang-rt-14-dev
 LIBCXX_NEEDS := $(BUILD_NEEDS) $(CLANG_NEED) command:pkg-config:pkg-config module:vterm:libvterm-dev \
-  command:screen:screen \
+  command:screen:screen command:ps:procps \
   file:/usr/lib/llvm-14/include/c++/v1/vector:libc++-14-dev \
   file:/usr/lib/llvm-14/lib/libc++abi.*:libc++abi-14-dev \
   file:/usr/src/googletest/CMakeLists.txt:googletest
 WINDOWS_NEEDS := $(BUILD_NEEDS) command:x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
   file:/usr/lib/wine/wine64:wine64 file:/usr/src/googletest/CMakeLists.txt:googletest \
   command:setarch:util-linux command:timeout:coreutils
+# emscripten's optimizer needs node and Debian's acorn module; the page takes
+# its terminal from the npm registry, its font from fonts-dejavu-core; its
+# tests drive chromium.
+WEB_NEEDS := $(BUILD_NEEDS) command:em++:emscripten command:node:nodejs \
+  file:/usr/share/nodejs/acorn/package.json:node-acorn command:npm:npm \
+  file:/usr/src/googletest/CMakeLists.txt:googletest \
+  file:/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf:fonts-dejavu-core
+WEB_TEST_NEEDS := $(WEB_NEEDS) command:chromium:chromium
 
 PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build build-tests bench bench-windows install uninstall sanitize clang libcxx packaged windows fuzz check clean
+.PHONY: run test build build-tests bench bench-windows install uninstall sanitize clang libcxx packaged windows web web-page web-serve web-zip bench-web fuzz check clean
 
 # Builds and starts the program.
 run: build
@@ -120,6 +129,37 @@ bench-windows: windows
 	  ./scripts/wine-run --stop $(WINE_PREFIX); \
 	  exit $$status
 
+# The program in a web page, built with emscripten into build-web/page/, its
+# unit tests under node and the page end to end in headless Chromium.
+WEB_ENV := NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+web: web-page
+	./scripts/install-deps $(WEB_TEST_NEEDS)
+	ctest --preset web -j $(JOBS)
+
+web-page:
+	./scripts/install-deps $(WEB_NEEDS)
+	$(WEB_ENV) cmake --preset web >/dev/null
+	$(WEB_ENV) cmake --build --preset web --parallel $(JOBS)
+
+# The page on this machine only, until Ctrl+C.
+WEB_PORT ?= 8000
+web-serve: web-page
+	./scripts/install-deps command:python3:python3
+	@echo "The page: http://127.0.0.1:$(WEB_PORT)/"
+	cd build-web/page && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+# The page as sweethearometer-VERSION-web.zip in WEB_ZIP_DIR, reproducibly.
+WEB_ZIP_DIR ?= dist
+web-zip: web-page
+	./scripts/install-deps command:zip:zip
+	./scripts/web-bundle build-web/page "$(WEB_ZIP_DIR)"
+
+# Key-to-screen time in the page beside a minimal echo page, load to the
+# first prompt, the bundle's size.
+bench-web: web-page
+	./scripts/install-deps $(WEB_TEST_NEEDS)
+	node bench/web/page_bench.mjs build-web
+
 # The fuzz targets for a bounded time each.
 FUZZ_SECONDS ?= 60
 fuzz:
@@ -131,4 +171,4 @@ fuzz:
 clean:
 	rm -rf build build-sanitize build-clang build-libcxx build-packaged build-fuzz
 	[ ! -d $(WINE_PREFIX) ] || ./scripts/wine-run --stop $(WINE_PREFIX)
-	rm -rf build-windows
+	rm -rf build-windows build-web

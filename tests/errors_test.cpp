@@ -46,6 +46,9 @@ TEST(RaiseError, ThrowsTheEndWithNumberAndPosition) {
   }
 }
 
+// WebAssembly has no floating-point exception flags: nothing to test there.
+#if defined(FE_INVALID)
+
 // Operands the compiler cannot fold, so each operation really runs and
 // raises its exception in the floating-point environment.
 volatile double zero = 0.0;
@@ -156,6 +159,7 @@ TEST_F(FloatErrorsTest, SettleResetsTheArithmeticAndLeavesOtherEndsAlone) {
   EXPECT_EQ(std::fegetround(), FE_TONEAREST);
   EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
 }
+#endif
 
 TEST(BreakFlag, SetTwiceActsOnce) {
   EXPECT_NO_THROW(break_check());

@@ -13,8 +13,8 @@ namespace {
 constexpr ColourMode kMode = ColourMode::palette16;
 
 // The layout the renderer gives `screen` on a terminal of `size`.
-FoldLayout layout_of(const Screen& screen, DisplaySize size, FoldedLine previous_top, bool fresh) {
-  return screen_layout(screen, kMode, size, previous_top, fresh);
+FoldLayout layout_of(const Screen& screen, DisplaySize size, FoldedLine previous_top) {
+  return screen_layout(screen, kMode, size, previous_top);
 }
 
 // A terminal that shows `screen` as `layout` places it, drawn from scratch
@@ -101,11 +101,11 @@ TEST(FoldShift, ScrollsTheRegionOnlyWhereThatIsCheapest) {
     Screen screen;
     screen.clear_screen();
     c.before(screen);
-    const FoldLayout before = layout_of(screen, c.size, FoldedLine{}, true);
+    const FoldLayout before = layout_of(screen, c.size, FoldedLine{});
     const DrawnTerminal terminal = drawn_as(screen, before, c.size);
     const std::uint64_t scrolls = screen.scroll_count();
     c.change(screen);
-    const FoldLayout now = layout_of(screen, c.size, before.top(), false);
+    const FoldLayout now = layout_of(screen, c.size, before.top());
     const FoldShift plan =
         plan_fold_shift(screen, before, now, screen.scroll_count() - scrolls, terminal);
     EXPECT_EQ(plan.bottom, c.plan.bottom);

@@ -1,13 +1,17 @@
 // The whole program on a pseudo-terminal, checked cell by cell with colours
 // and the cursor against the screen a user should see.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -446,6 +450,99 @@ TEST(Program, GrowingBackToFullSizeShowsTheGridFromTheTop) {
   EXPECT_TRUE(shows(p, g));
 }
 
+// Two cycles and a name being typed, the cursor on row 13.
+ExpectedGrid romeo_and_juliet_then_zebra() {
+  ExpectedGrid g = alice_and_bob();
+  put_prompt(g, 8, "Name 1: ", "Romeo");
+  put_prompt(g, 9, "Name 2: ", "Juliet");
+  put_result(g, 11, "Romeo", "Juliet", "98");
+  put_prompt(g, 13, "Name 1: ", "Zebra");
+  g.set_cursor(13, 14);
+  return g;
+}
+
+// What a terminal of rows x width shows of `g`: the band of its folded lines
+// from the top, or, where they do not all fit up to the cursor's, the band
+// that ends on the cursor's line (nothing of the program lies below it), so
+// no blank line shows below the last one while lines above are out of sight.
+ExpectedGrid band_to_the_cursor(const ExpectedGrid& g, int rows, int width) {
+  const std::vector<FoldedRow> lines = folded_rows(g, width);
+  int cursor = 0;
+  while (lines[static_cast<std::size_t>(cursor)].row != g.cursor_row() ||
+         lines[static_cast<std::size_t>(cursor)].segment != (g.cursor_column() - 1) / width) {
+    ++cursor;
+  }
+  return folded_view(g, lines, rows, width, std::max(0, cursor - rows + 1));
+}
+
+// Shrunk below what the rows need and grown again, the terminal shows what
+// it showed before the shrink: the band slides up to fill the window again,
+// rather than keep the top the small window had and show blank lines below
+// the prompt while the title is out of sight.
+TEST(Program, TheBandFillsTheWindowAgainAfterItGrows) {
+  struct Size {
+    int rows, columns;
+  };
+  struct Case {
+    const char* name;
+    Size start, small;
+  };
+  const Case cases[] = {
+      {"80x15 to 80x5 and back", {15, 80}, {5, 80}},
+      {"30x10 to 10x3 and back", {10, 30}, {3, 10}},
+  };
+  const ExpectedGrid g = romeo_and_juliet_then_zebra();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyOptions o;
+    o.rows = c.start.rows;
+    o.columns = c.start.columns;
+    PtyProgram p(program(), o);
+    ASSERT_TRUE(taken_over(p));
+    p.type("Alice\rBob\rRomeo\rJuliet\rZebra");
+    ASSERT_TRUE(shows(p, band_to_the_cursor(g, c.start.rows, c.start.columns)));
+    for (const Size size : {c.small, c.start}) {
+      SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+      // The emulator is emptied first: what shows afterwards is the repaint.
+      p.screen().feed("\x1b[0m\x1b[H\x1b[2J");
+      p.resize(size.rows, size.columns);
+      EXPECT_TRUE(shows(p, band_to_the_cursor(g, size.rows, size.columns)));
+    }
+  }
+}
+
+// On a low, narrow terminal the band follows the cursor across the edge and
+// back: typed past the edge the row folds and the band moves down a line;
+// erased back, the row unfolds and the band moves up again, rather than show
+// a blank line below the prompt.
+TEST(Program, TheBandEndsOnTheCursorsLineAcrossTheEdge) {
+  PtyOptions o;
+  o.rows = 4;
+  o.columns = 20;
+  PtyProgram p(program(), o);
+  ASSERT_TRUE(taken_over(p));
+  p.type("Alice\rBob\r");
+  struct Step {
+    std::string keys;
+    int typed;  // name length afterwards
+  };
+  const Step steps[] = {
+      {std::string(11, 'x'), 11},  // the cursor on column 20, the last
+      {"x", 12},                   // on column 21: the next line
+      {"\x7f", 11},                // back on the row's one line
+      {"xx", 13},
+      {"\x1b", 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.typed);
+    p.type(step.keys);
+    ExpectedGrid g = alice_and_bob();
+    put_prompt(g, 8, "Name 1: ", std::string(static_cast<std::size_t>(step.typed), 'x'));
+    g.set_cursor(8, 9 + step.typed);
+    EXPECT_TRUE(shows(p, band_to_the_cursor(g, o.rows, o.columns)));
+  }
+}
+
 // Waits until a narrow terminal shows a band of the folded grid that holds
 // the cursor, every cell in its colours.
 ::testing::AssertionResult shows_folded(PtyProgram& p, const ExpectedGrid& g) {
@@ -641,11 +738,19 @@ class InsideGnuScreen : public ::testing::TestWithParam<ColourCase> {
     ASSERT_NE(mkdtemp(dir.data()), nullptr) << std::strerror(errno);
     dir_ = dir;
     std::ofstream rc(dir_ / "screenrc");
-    rc << "startup_message off\ndefbce off\ndefutf8 on\ndeflogin off\nvbell off\n";
+    // autodetach off: screen ends, and ends the program, when its terminal
+    // goes away, instead of detaching and keeping both running for ever.
+    rc << "startup_message off\ndefbce off\ndefutf8 on\ndeflogin off\nvbell off\n"
+          "autodetach off\n";
   }
+  // Before the folder goes (the session's socket is in it), nothing of the
+  // test may survive: the session is asked to quit, and whatever is still
+  // there afterwards is killed by its process id.
   void TearDown() override {
+    if (dir_.empty()) return;
+    end_what_is_left();
     std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    std::filesystem::remove_all(dir_, ignored);
   }
 
   // The program inside screen inside the test terminal; screen's own
@@ -660,7 +765,73 @@ class InsideGnuScreen : public ::testing::TestWithParam<ColourCase> {
     return o;
   }
   std::vector<std::string> argv() const {
-    return {screen_, "-U", "-c", (dir_ / "screenrc").string(), SWEET_PROGRAM};
+    // A shell that notes its process id and becomes the program, so the
+    // tear-down knows the program's process.
+    const std::string note_and_become = "echo $$ >\"$0\" && exec \"$1\"";
+    return {screen_,
+            "-U",
+            "-c",
+            (dir_ / "screenrc").string(),
+            "/bin/sh",
+            "-c",
+            note_and_become,
+            program_pid_file().string(),
+            SWEET_PROGRAM};
+  }
+  std::filesystem::path program_pid_file() const { return dir_ / "program.pid"; }
+
+  // The session's server (its socket is named after its process id) and the
+  // program: asked to quit, waited for, and killed when still there.
+  void end_what_is_left() const {
+    std::vector<pid_t> left;
+    std::error_code error;
+    for (const auto& socket : std::filesystem::directory_iterator(dir_ / "sockets", error)) {
+      const std::string name = socket.path().filename().string();
+      left.push_back(static_cast<pid_t>(std::atol(name.c_str())));
+      run_screen({"-S", name, "-X", "quit"});
+    }
+    std::ifstream pid_file(program_pid_file());
+    pid_t program = 0;
+    if (pid_file >> program) left.push_back(program);
+    // A process id is followed only while it is seen alive: once gone, it
+    // may be given to another process.
+    const auto gone = [](pid_t pid) { return pid <= 1 || kill(pid, 0) != 0; };
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    for (;;) {
+      left.erase(std::remove_if(left.begin(), left.end(), gone), left.end());
+      if (left.empty() || std::chrono::steady_clock::now() >= until) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (const pid_t pid : left) {
+      ADD_FAILURE() << "process " << pid << " of the test was still running; killed";
+      kill(pid, SIGKILL);
+    }
+  }
+
+  // Runs screen with `arguments` on the test's sessions and waits for it.
+  void run_screen(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> argv = {screen_};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> env = {"SCREENDIR=" + (dir_ / "sockets").string(),
+                                    "HOME=" + dir_.string()};
+    std::vector<char*> argv_ptrs, env_ptrs;
+    for (std::string& a : argv) argv_ptrs.push_back(a.data());
+    for (std::string& e : env) env_ptrs.push_back(e.data());
+    argv_ptrs.push_back(nullptr);
+    env_ptrs.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    for (const int fd : {0, 1, 2}) {
+      posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    if (posix_spawn(&pid, screen_.c_str(), &quiet, nullptr, argv_ptrs.data(), env_ptrs.data()) ==
+        0) {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    posix_spawn_file_actions_destroy(&quiet);
   }
 
   std::string screen_;
@@ -696,6 +867,9 @@ TEST_P(InsideGnuScreen, BlackWhereverTheProgramDrawsInIndexedColours) {
     p.type(step.keys);
     EXPECT_TRUE(shows(p, step.screen));
   }
+  // Both names empty end the program, and screen with it.
+  p.type("\r\r");
+  EXPECT_TRUE(ended_with_status_0(p));
 }
 
 INSTANTIATE_TEST_SUITE_P(Environment, InsideGnuScreen,

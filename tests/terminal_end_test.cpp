@@ -18,6 +18,7 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/expected_grid.hpp"
@@ -369,6 +370,39 @@ INSTANTIATE_TEST_SUITE_P(
                       ResumedEnd{"ExternalStopThenTerm", false, SIGTERM}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Killed while stopped after Ctrl+Z, as the shell's `kill %1` does it (the
+// signal, then SIGCONT so the stopped job takes it): the terminal was given
+// back at the stop and belongs to the shell now, so nothing more may reach
+// it, neither bytes over the shell's output nor the settings found at start
+// over the shell's own.
+class KilledWhileStopped : public ::testing::TestWithParam<int> {};
+
+TEST_P(KilledWhileStopped, LeavesTheShellsTerminalAlone) {
+  const int signal = GetParam();
+  PtyProgram p(program(), options());
+  ScreenSnapshot before;
+  ASSERT_TRUE(typed_ali(p, before));
+  p.type("\x1a");
+  ASSERT_TRUE(p.wait_stopped()) << p.failure_message();
+  // The shell's line editor, as it waits for a command.
+  termios shell = p.termios_now();
+  shell.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  p.set_termios(shell);
+  const std::size_t stopped_at = p.screen().log().size();
+
+  p.send_signal(signal, true);
+  p.send_signal(SIGCONT, true);
+  const ExitResult r = p.wait_exit();
+  EXPECT_FALSE(r.exited) << r.describe();
+  EXPECT_EQ(r.signal, signal) << r.describe() << "\n" << p.failure_message();
+  EXPECT_EQ(p.screen().log().substr(stopped_at), "") << "written after the stop";
+  EXPECT_TRUE(termios_equal(p.termios_now(), shell))
+      << "settings now: " << describe(p.termios_now());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileStopped, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+                         [](const auto& info) { return signal_name(info.param); });
+
 // Every end path again with tcsetattr interrupted (EINTR) at the first
 // attempt of each call, by the interposer tests/support/tcsetattr_eintr.cpp:
 // a call site that does not try again leaves the terminal not taken (the
@@ -603,6 +637,31 @@ INSTANTIATE_TEST_SUITE_P(
         SignalMoment{"StopAtTheWait", Moment::at_the_wait, SIGTSTP, stopped_then_resumed}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A terminal left non-blocking whose reader is slow: writes to it take part
+// of their bytes or none (the interposer tests/support/slow_terminal.cpp
+// makes them so in turn). The program waits until the terminal takes more
+// and plays on to the usual end, every byte shown.
+TEST(SlowTerminal, TheProgramWaitsForItAndPlaysOn) {
+#ifdef __APPLE__
+  GTEST_SKIP() << "needs LD_PRELOAD";
+#endif
+  PtyOptions o = options();
+  o.nonblocking = true;
+  o.extra_environment = {{"LD_PRELOAD", SWEET_SLOW_TERMINAL},
+                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  PtyProgram p(program(), o);
+  ASSERT_TRUE(at_first_prompt(p));
+  p.type("Alice\rBob\r");
+  EXPECT_TRUE(p.wait_until([](const VtermScreen& s) {
+    return grid_differences(s, alice_and_bob(), ColourCheck::palette16).empty();
+  })) << grid_differences(p.screen(), alice_and_bob(), ColourCheck::palette16)
+      << p.failure_message();
+  p.type("\r\r");
+  const ExitResult r = p.wait_exit();
+  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
+  expect_given_back(p, 10, 1);
+}
+
 // The cells showing `ch`, and the last terminal row that holds one (0: none).
 int count_of(const VtermScreen& s, char32_t ch) {
   int n = 0;
@@ -702,64 +761,98 @@ void PrintTo(const CursorColourEnd& c, std::ostream* os) {
   *os << c.name;
 }
 
-class CursorColourAtTheEnd : public ::testing::TestWithParam<CursorColourEnd> {};
+// Where the program sets the cursor's colour and where it leaves it alone:
+// rxvt-unicode cannot be told to give the cursor its own colour back.
+struct CursorColourTerminal {
+  const char* name;
+  const char* term;
+  const char* colorterm;  // nullptr: unset
+  const char* no_color;   // nullptr: unset
+  bool sets_colour;
+};
+void PrintTo(const CursorColourTerminal& t, std::ostream* os) {
+  *os << t.name;
+}
+constexpr CursorColourTerminal kXterm{"Xterm", "xterm-256color", nullptr, nullptr, true};
+constexpr CursorColourTerminal kTruecolor{"Truecolor", "xterm-256color", "truecolor", nullptr,
+                                          true};
+constexpr CursorColourTerminal kNoColor{"NoColor", "xterm-256color", nullptr, "1", false};
+constexpr CursorColourTerminal kRxvtUnicode{"RxvtUnicode", "rxvt-unicode-256color", nullptr,
+                                            nullptr, false};
+constexpr CursorColourTerminal kRxvtTruecolor{"RxvtUnicodeTruecolor", "rxvt-unicode", "truecolor",
+                                              nullptr, false};
+
+PtyOptions options(const CursorColourTerminal& t) {
+  PtyOptions o = options();
+  o.term = t.term;
+  if (t.colorterm != nullptr) o.colorterm = t.colorterm;
+  if (t.no_color != nullptr) o.no_color = t.no_color;
+  return o;
+}
+
+class CursorColourAtTheEnd
+    : public ::testing::TestWithParam<std::tuple<CursorColourTerminal, CursorColourEnd>> {};
 
 TEST_P(CursorColourAtTheEnd, GreyWhileRunningTheTerminalsOwnAfterwards) {
-  const CursorColourEnd& c = GetParam();
-  PtyProgram p(program(), options());
+  const auto& [t, c] = GetParam();
+  PtyProgram p(program(), options(t));
   ASSERT_TRUE(at_first_prompt(p));
-  EXPECT_EQ(cursor_colour(p.screen()), CursorColour::grey);
+  EXPECT_EQ(cursor_colour(p.screen()),
+            t.sets_colour ? CursorColour::grey : CursorColour::untouched);
   if (c.keys != nullptr) p.type(c.keys);
   if (c.signal != 0) p.send_signal(c.signal);
   p.wait_exit();
-  EXPECT_EQ(cursor_colour(p.screen()), CursorColour::own) << dump(p.screen());
+  EXPECT_EQ(cursor_colour(p.screen()), t.sets_colour ? CursorColour::own : CursorColour::untouched)
+      << dump(p.screen());
   EXPECT_TRUE(only_cursor_colour_commands(p.screen()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, CursorColourAtTheEnd,
-                         ::testing::Values(CursorColourEnd{"BothNamesEmpty", "\r\r", 0},
-                                           CursorColourEnd{"CtrlC", "\x03", 0},
-                                           CursorColourEnd{"Term", nullptr, SIGTERM},
-                                           CursorColourEnd{"Crash", nullptr, SIGSEGV}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, CursorColourAtTheEnd,
+    ::testing::Combine(::testing::Values(kXterm, kTruecolor, kRxvtUnicode, kRxvtTruecolor),
+                       ::testing::Values(CursorColourEnd{"BothNamesEmpty", "\r\r", 0},
+                                         CursorColourEnd{"CtrlC", "\x03", 0},
+                                         CursorColourEnd{"Term", nullptr, SIGTERM},
+                                         CursorColourEnd{"Crash", nullptr, SIGSEGV})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
+
+class CursorColourAcrossAStop : public ::testing::TestWithParam<CursorColourTerminal> {};
 
 // Given back before a stop, grey again with the repaints of a resume and of
 // a size change.
-TEST(CursorColour, OwnWhileStoppedGreyAgainAtEveryRepaint) {
-  PtyProgram p(program(), options());
+TEST_P(CursorColourAcrossAStop, OwnWhileStoppedGreyAgainAtEveryRepaint) {
+  const CursorColourTerminal& t = GetParam();
+  PtyProgram p(program(), options(t));
   ScreenSnapshot before;
   ASSERT_TRUE(typed_ali(p, before));
   p.type("\x1a");
   ASSERT_TRUE(p.wait_stopped()) << p.failure_message();
-  EXPECT_EQ(cursor_colour(p.screen()), CursorColour::own);
+  EXPECT_EQ(cursor_colour(p.screen()), t.sets_colour ? CursorColour::own : CursorColour::untouched);
 
   std::size_t from = p.screen().log().size();
   p.send_signal(SIGCONT, true);
   ASSERT_TRUE(resumed_as_before(p, before));
-  EXPECT_EQ(cursor_colour(p.screen(), from), CursorColour::grey);
+  const CursorColour running = t.sets_colour ? CursorColour::grey : CursorColour::untouched;
+  EXPECT_EQ(cursor_colour(p.screen(), from), running);
 
   from = p.screen().log().size();
   p.resize(30, 90);
   EXPECT_TRUE(p.wait_until([&](const VtermScreen& s) {
-    return cursor_colour(s, from) == CursorColour::grey && cursor_shown_at(s, 3, 14);
+    return cursor_colour(s, from) == running && cursor_shown_at(s, 3, 14);
   })) << p.failure_message();
+  p.type("\x03");
+  p.wait_exit();
+  EXPECT_EQ(cursor_colour(p.screen()), t.sets_colour ? CursorColour::own : CursorColour::untouched)
+      << dump(p.screen());
   EXPECT_TRUE(only_cursor_colour_commands(p.screen()));
 }
 
 // NO_COLOR asks for the terminal's own colours: the cursor's too.
-TEST(CursorColour, UntouchedWithNoColor) {
-  PtyOptions o = options();
-  o.no_color = "1";
-  PtyProgram p(program(), o);
-  ASSERT_TRUE(at_first_prompt(p));
-  p.type("\x1a");
-  ASSERT_TRUE(p.wait_stopped()) << p.failure_message();
-  p.send_signal(SIGCONT, true);
-  ASSERT_TRUE(p.wait_continued()) << p.failure_message();
-  p.type("\x03");
-  p.wait_exit();
-  EXPECT_EQ(cursor_colour(p.screen()), CursorColour::untouched) << dump(p.screen());
-}
+INSTANTIATE_TEST_SUITE_P(Terminals, CursorColourAcrossAStop,
+                         ::testing::Values(kXterm, kTruecolor, kNoColor, kRxvtUnicode),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
   const char* name;

@@ -38,7 +38,7 @@ int FoldLayout::window_lines() const {
 }
 
 FoldLayout fold_layout(const RowExtents& extents, int cursor_row, int cursor_column,
-                       DisplaySize size, FoldedLine previous_top, bool fresh) {
+                       DisplaySize size, FoldedLine previous_top) {
   FoldLayout layout;
   layout.width_ = std::clamp(size.columns, 1, Screen::width);
   layout.rows_ = std::max(size.rows, 1);
@@ -60,12 +60,21 @@ FoldLayout fold_layout(const RowExtents& extents, int cursor_row, int cursor_col
   const int row = std::clamp(previous_top.row, 1, Screen::height);
   const int previous =
       layout.first_[row - 1] + std::clamp(previous_top.segment, 0, layout.lines(row) - 1);
+  // The last line with content: the cursor's, or that of a row below it.
+  int last = cursor;
+  for (int r = Screen::height; r > cursor_row; --r) {
+    if (extents[r - 1] > 0) {
+      last = layout.first_[r] - 1;
+      break;
+    }
+  }
   const int lo = std::max(0, cursor - rows + 1);
-  const int hi = fresh ? std::min(cursor, total - rows) : cursor;
+  // No blank line below the last one while lines above it are out of sight.
+  const int hi = std::min(cursor, std::max(0, last - rows + 1));
   int top = std::clamp(previous, lo, hi);
   if (top != previous) {
-    // Moved for the cursor: start on the nearest row start that still
-    // shows it, so the band holds whole rows where they fit.
+    // Moved for the cursor or the last line: start on the nearest row start
+    // that still shows both, so the band holds whole rows where they fit.
     int best = -1;
     for (int r = 0; r < Screen::height; ++r) {
       const int start = layout.first_[r];

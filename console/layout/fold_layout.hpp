@@ -57,7 +57,7 @@ class FoldLayout {
   static int most_lines(int width);
 
   friend FoldLayout fold_layout(const RowExtents& extents, int cursor_row, int cursor_column,
-                                DisplaySize size, FoldedLine previous_top, bool fresh);
+                                DisplaySize size, FoldedLine previous_top);
 
  private:
   int width_ = Screen::width;
@@ -73,11 +73,12 @@ class FoldLayout {
 // it never moves rows. A terminal of 80x24 or more shows the grid from row 1
 // whatever `previous_top` (row 25 is blank in this program) unless the cursor
 // is on row 25. Otherwise the band keeps `previous_top` as its first line while
-// that still shows the cursor's line: it moves only for the cursor, and when
-// it has to, it starts on a screen row's first line where one fits. It can
-// then end below the grid when rows above the cursor unfolded; only a `fresh`
-// layout (a repaint) fills the terminal from the grid wherever possible.
+// that still shows the cursor's line and shows no blank line below the last
+// line with content while lines above the band are out of sight. So it moves
+// down for the cursor, and up when the terminal grows or rows above the
+// cursor unfold; when it moves, it starts on a screen row's first line where
+// one fits.
 FoldLayout fold_layout(const RowExtents& extents, int cursor_row, int cursor_column,
-                       DisplaySize size, FoldedLine previous_top, bool fresh);
+                       DisplaySize size, FoldedLine previous_top);
 
 }  // namespace sweet

@@ -17,9 +17,9 @@ inline int cursor_screen_column(const Screen& screen) {
 }
 
 // The layout of `screen` on a display of `size`, content as it shows in
-// `mode` (trailing blanks on black are not content); `previous_top` and
-// `fresh` as fold_layout takes them.
+// `mode` (trailing blanks on black are not content); `previous_top` as
+// fold_layout takes it.
 FoldLayout screen_layout(const Screen& screen, ColourMode mode, DisplaySize size,
-                         FoldedLine previous_top, bool fresh);
+                         FoldedLine previous_top);
 
 }  // namespace sweet

@@ -55,8 +55,9 @@ class PosixConsole final : public ConsoleBinding {
 };
 
 PosixConsole::PosixConsole()
-    : renderer_(terminal_kind_from_environment(std::getenv("COLORTERM"), std::getenv("NO_COLOR"),
-                                               std::getenv("STY"), std::getenv("TMUX"))),
+    : renderer_(terminal_kind_from_environment(std::getenv("TERM"), std::getenv("COLORTERM"),
+                                               std::getenv("NO_COLOR"), std::getenv("STY"),
+                                               std::getenv("TMUX"))),
       size_(terminal_.size()) {
   renderer_.invalidate();
   publish_restore_bytes(renderer_.restore_bytes(Screen{}, size_));

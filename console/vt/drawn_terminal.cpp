@@ -22,7 +22,7 @@ void DrawnTerminal::take_over(std::string& out, DisplaySize size, int region_bot
   out += vt::kCursorHide;
   // A cursor in the terminal's default foreground is black on the black
   // screen of a light theme.
-  if (mode_ != ColourMode::none) out += vt::kCursorColourGrey;
+  if (sets_cursor_colour_) out += vt::kCursorColourGrey;
   cursor_shown_ = false;
   set_region(out, region_bottom);
   pen_.reset();

@@ -23,11 +23,16 @@ class DrawnTerminal {
   // erases count as taking the pen's background then.
   explicit DrawnTerminal(TerminalKind kind)
       : mode_(kind.colours),
-        erase_takes_background_(kind.erase_takes_background || kind.colours == ColourMode::none) {}
+        erase_takes_background_(kind.erase_takes_background || kind.colours == ColourMode::none),
+        sets_cursor_colour_(kind.sets_cursor_colour && kind.colours != ColourMode::none) {}
   // For tests: a terminal whose erases take the pen's background.
   explicit DrawnTerminal(ColourMode mode) : DrawnTerminal(TerminalKind{mode, true}) {}
 
   ColourMode mode() const { return mode_; }
+  // Whether the take-over makes the cursor light grey (and so the give-back
+  // has to make it the terminal's own again): not without colour, and not
+  // where the terminal cannot give it back.
+  bool sets_cursor_colour() const { return sets_cursor_colour_; }
   // Whether the record holds: false before take_over() and after forget().
   bool known() const { return known_; }
   // The size the terminal had when it was taken over.
@@ -52,8 +57,8 @@ class DrawnTerminal {
   // The terminal's content and modes are no longer known (resize, resume).
   void forget() { known_ = false; }
   // Takes over a terminal of `size` (at least 1x1) whose content and modes
-  // are not known: autowrap off, cursor hidden and in light grey (unless
-  // without colour), the scroll region set as by set_region(), everything
+  // are not known: autowrap off, cursor hidden and in light grey (where
+  // sets_cursor_colour()), the scroll region set as by set_region(), everything
   // erased in `pen`.
   void take_over(std::string& out, DisplaySize size, int region_bottom, Attribute pen);
   // Sets the scroll region to lines 1 to `bottom` (at most lines()), so
@@ -87,6 +92,7 @@ class DrawnTerminal {
   // Whether an erase leaves blanks in the pen's background; otherwise in the
   // terminal's default colours (kDefaultColours), which drawing paints over.
   bool erase_takes_background_;
+  bool sets_cursor_colour_;
   bool known_ = false;
   DisplaySize size_{0, 0};
   int width_ = Screen::width;

@@ -70,7 +70,7 @@ std::string Renderer::update(const Screen& screen, DisplaySize size) {
   }
   Out out;
   const bool fresh = !terminal_.known() || size != terminal_.size();
-  const FoldLayout now = screen_layout(screen, terminal_.mode(), size, layout_.top(), fresh);
+  const FoldLayout now = screen_layout(screen, terminal_.mode(), size, layout_.top());
   const bool band_moved = now.top() != layout_.top();
   if (fresh) {
     layout_ = now;
@@ -104,13 +104,13 @@ std::string Renderer::restore_bytes(const Screen& screen, DisplaySize size) cons
   std::string out;
   out += vt::kSyncEnd;
   out += vt::kSgrReset;
-  if (terminal_.mode() != ColourMode::none) out += vt::kCursorColourReset;
+  if (terminal_.sets_cursor_colour()) out += vt::kCursorColourReset;
   out += vt::kRegionReset;
   out += vt::kAutowrapOn;
   if (size.rows >= 1 && size.columns >= 1) {
     const bool same = size == terminal_.size();
     const FoldLayout layout =
-        screen_layout(screen, terminal_.mode(), size, same ? layout_.top() : FoldedLine{}, !same);
+        screen_layout(screen, terminal_.mode(), size, same ? layout_.top() : FoldedLine{});
     // From an unknown place: the cursor may stand anywhere after a signal.
     if (screen.deferred_scroll_outstanding()) {
       // The last output filled the window's last cell: the shell goes on

@@ -30,7 +30,7 @@ class Renderer {
   // off, cursor hidden).
   void invalidate();
   // The bytes that undo the take-over after the last update: colours reset,
-  // the cursor's colour the terminal's own again (unless without colour),
+  // the cursor's colour the terminal's own again (where the take-over set it),
   // scroll region reset, autowrap on, cursor visible right after the
   // program's last output (on a new line below when a deferred scroll is
   // outstanding). Precomputed so a signal handler can write them.

@@ -26,7 +26,8 @@ inline constexpr std::string_view kSgrReset = "\x1b[0m";
 // The scroll region back to the whole terminal.
 inline constexpr std::string_view kRegionReset = "\x1b[r";
 // The cursor's colour: light grey (OSC 12), and back to the terminal's own
-// (OSC 112). Terminals that do not know them ignore them.
+// (OSC 112). Terminals that do not know them ignore them, except
+// rxvt-unicode, which shows a stray backslash (TerminalKind leaves both out there).
 inline constexpr std::string_view kCursorColourGrey = "\x1b]12;rgb:aa/aa/aa\x1b\\";
 inline constexpr std::string_view kCursorColourReset = "\x1b]112\x1b\\";
 

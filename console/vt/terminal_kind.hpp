@@ -1,7 +1,8 @@
 #pragma once
 // What the environment tells about the terminal the program draws on, beyond
-// what every VT terminal does: the colours it takes, and whether an erase
-// fills cells with the pen's background colour. Pure.
+// what every VT terminal does: the colours it takes, whether an erase fills
+// cells with the pen's background colour, and whether the cursor's colour
+// can be set and set back. Pure.
 
 #include "console/vt/pen.hpp"
 
@@ -13,15 +14,21 @@ struct TerminalKind {
   // blanks in the pen's background colour. Where it does not, they are in
   // the terminal's default colours and the program paints them itself.
   bool erase_takes_background = true;
+  // Whether the cursor is made light grey while the program runs: only where
+  // the terminal can also be told to give it back its own colour.
+  bool sets_cursor_colour = true;
   friend bool operator==(const TerminalKind&, const TerminalKind&) = default;
 };
 
-// From the environment variables, each null when unset: COLORTERM and
+// From the environment variables, each null when unset: TERM; COLORTERM and
 // NO_COLOR as colour_mode_from_environment reads them; STY, set inside
 // GNU screen, and TMUX, set inside tmux (which may run inside screen and
 // then is the terminal the program draws on). GNU screen by default has no
 // background-colour erase and, in its version 4, no 24-bit colour.
-TerminalKind terminal_kind_from_environment(const char* colorterm, const char* no_color,
-                                            const char* sty, const char* tmux);
+// rxvt-unicode (TERM rxvt*) has no way to give the cursor its own colour
+// back: it shows the end of that request as a stray backslash.
+TerminalKind terminal_kind_from_environment(const char* term, const char* colorterm,
+                                            const char* no_color, const char* sty,
+                                            const char* tmux);
 
 }  // namespace sweet

@@ -36,8 +36,7 @@ ConsoleUpdate plan_console_update(DrawnConsole& shown, const Screen& screen, Dis
   }
   const bool fresh = !shown.known_ || window != shown.size_;
   // Rows fold by the same rule as on a terminal with colour.
-  const FoldLayout now =
-      screen_layout(screen, ColourMode::palette16, window, shown.layout_.top(), fresh);
+  const FoldLayout now = screen_layout(screen, ColourMode::palette16, window, shown.layout_.top());
   const bool cleared = shown.changes_.clear_pending(screen);
   const std::uint64_t scrolls = shown.changes_.take_scrolls(screen);
   shown.changes_.take_all(screen);

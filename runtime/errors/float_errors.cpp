@@ -4,18 +4,29 @@
 
 namespace sweet {
 namespace {
-constexpr int kWatched = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+// WebAssembly has no floating-point exception flags (its <cfenv> names
+// none): there nothing is ever found raised.
+#ifdef FE_INVALID
+constexpr int kInvalid = FE_INVALID;
+constexpr int kDivByZero = FE_DIVBYZERO;
+constexpr int kOverflow = FE_OVERFLOW;
+#else
+constexpr int kInvalid = 0;
+constexpr int kDivByZero = 0;
+constexpr int kOverflow = 0;
+#endif
+constexpr int kWatched = kInvalid | kDivByZero | kOverflow;
 
 ErrorNumber classify(int raised, FloatOp op) noexcept {
-  if (raised & FE_INVALID) {
+  if (raised & kInvalid) {
     switch (op) {
       case FloatOp::store_to_integer: return 6;
       case FloatOp::division: return 11;
       case FloatOp::other: return 5;
     }
   }
-  if (raised & FE_DIVBYZERO) return 11;
-  if (raised & FE_OVERFLOW) return 6;
+  if (raised & kDivByZero) return 11;
+  if (raised & kOverflow) return 6;
   return 0;
 }
 }  // namespace

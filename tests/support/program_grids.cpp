@@ -54,6 +54,35 @@ ExpectedGrid alice_and_bob() {
   return g;
 }
 
+ExpectedGrid name_of_xs(int typed) {
+  ExpectedGrid g = titled();
+  put_prompt(g, 3, "Name 1: ", std::string(std::min(typed, 72), 'x'));
+  for (int left = typed - 72, row = 4; left > 0; left -= 80, ++row) {
+    g.put(row, 1, std::string(std::min(left, 80), 'x'), kGreen);
+  }
+  const int end = 9 + typed;
+  g.set_cursor(3 + (end - 1) / 80, (end - 1) % 80 + 1);
+  return g;
+}
+
+ExpectedGrid name_at_the_limit() {
+  return name_of_xs(kLongestName);
+}
+
+ExpectedGrid while_typing_ali() {
+  ExpectedGrid g = alice_and_bob();
+  g.put(8, 9, "Ali", kGreen);
+  g.set_cursor(8, 12);
+  return g;
+}
+
+ExpectedGrid both_empty_after_alice_and_bob() {
+  ExpectedGrid g = alice_and_bob();
+  g.put(9, 1, "Name 2: ", kYellow);
+  g.set_cursor(10, 1);
+  return g;
+}
+
 std::string first_name(int c) {
   return "Ann" + std::to_string(c);
 }

@@ -67,6 +67,18 @@ std::vector<FoldedRow> folded_rows(const ExpectedGrid& g, int width);
 ExpectedGrid folded_view(const ExpectedGrid& g, const std::vector<FoldedRow>& lines, int rows,
                          int width, int first);
 
+// The first prompt with a name of `typed` x's: 72 on its row, then rows of
+// 80, the cursor right after the last.
+ExpectedGrid name_of_xs(int typed);
+// The first prompt after 260 x's: only the first 255 are taken.
+inline constexpr int kLongestName = 255;
+ExpectedGrid name_at_the_limit();
+
+// Alice and Bob, then "Ali" typed at the next prompt.
+ExpectedGrid while_typing_ali();
+// Alice and Bob, then both names empty: the end, the cursor below the second prompt.
+ExpectedGrid both_empty_after_alice_and_bob();
+
 // The grid after Alice, an empty second name, the warning, and Bob at the
 // re-prompt (echoed in light grey), waiting at the next prompt.
 ExpectedGrid second_name_asked_again();

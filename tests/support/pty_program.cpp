@@ -118,6 +118,7 @@ struct ChildSetup {
   int out_write = -1;
   int err_write = -1;
   bool stdin_null = false;
+  bool nonblocking = false;
   bool forward_hangup = true;
 };
 
@@ -137,6 +138,7 @@ struct ChildSetup {
   // open but these and the close-on-exec pipes.
   if (s.slave > 2) close(s.slave);
   if (in > 2 && in != s.slave) close(in);
+  if (s.nonblocking) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
   execve(s.argv_ptrs[0], s.argv_ptrs.data(), s.env_ptrs.data());
   Report r;
   r.kind = Report::exec_failed;
@@ -417,6 +419,7 @@ PtyProgram::PtyProgram(std::vector<std::string> argv, PtyOptions options)
   setup.env_ptrs.push_back(nullptr);
   setup.slave = slave;
   setup.stdin_null = options_.stdin_not_terminal;
+  setup.nonblocking = options_.nonblocking;
   setup.forward_hangup = options_.forward_hangup;
 
   int report_pipe[2];

@@ -39,6 +39,9 @@ struct PtyOptions {
   bool stdin_not_terminal = false;
   bool stdout_not_terminal = false;
   bool stderr_captured = false;
+  // The terminal non-blocking (O_NONBLOCK on the open file the program's
+  // standard streams share), as a program run before may have left it.
+  bool nonblocking = false;
   // Changes the terminal's settings before the program starts, so a test can
   // tell "restored what it found" from "set some sane default".
   std::function<void(termios&)> initial_settings;

@@ -264,14 +264,8 @@ TEST_F(ProgramOnConsole, LongNameAcrossTheRowStart) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.typed);
     host().type(step.keys);
-    ExpectedGrid g = titled();
-    put_prompt(g, 3, "Name 1: ", std::string(std::min(step.typed, 72), 'x'));
-    for (int left = step.typed - 72, row = 4; left > 0; left -= 80, ++row) {
-      g.put(row, 1, std::string(std::min(left, 80), 'x'), kGreen);
-    }
+    ExpectedGrid g = name_of_xs(step.typed);
     if (step.typed == 2) put_prompt(g, 3, "Name 1: ", "Bo");
-    const int end = 9 + step.typed;
-    g.set_cursor(3 + (end - 1) / 80, (end - 1) % 80 + 1);
     EXPECT_TRUE(shows(g));
   }
 }
@@ -280,12 +274,7 @@ TEST_F(ProgramOnConsole, LongNameAcrossTheRowStart) {
 TEST_F(ProgramOnConsole, AtMost255Characters) {
   start();
   host().type(typed(std::string(260, 'x')));
-  ExpectedGrid g = titled();
-  put_prompt(g, 3, "Name 1: ", std::string(72, 'x'));
-  g.put(4, 1, std::string(80, 'x'), kGreen);
-  g.put(5, 1, std::string(80, 'x'), kGreen);
-  g.put(6, 1, std::string(23, 'x'), kGreen);
-  g.set_cursor(6, 24);
+  ExpectedGrid g = name_at_the_limit();
   ASSERT_TRUE(shows(g));
   host().type(backspace() + typed("yz"));
   g.put(6, 23, "y", kGreen);
@@ -345,13 +334,6 @@ void PrintTo(const EndCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-ExpectedGrid while_typing_ali() {
-  ExpectedGrid g = alice_and_bob();
-  g.put(8, 9, "Ali", kGreen);
-  g.set_cursor(8, 12);
-  return g;
-}
-
 class ProgramEnds : public ProgramOnConsole, public ::testing::WithParamInterface<EndCase> {};
 
 // Every way to end gives the console back as it was found, status 0.
@@ -372,12 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"CtrlBreak", [](ConsoleHost& h) { ASSERT_TRUE(h.ctrl_break()); },
                               while_typing_ali},
                       EndCase{"BothNamesEmpty", [](ConsoleHost& h) { h.type(escape() + typed("\r\r")); },
-                              [] {
-                                ExpectedGrid g = alice_and_bob();
-                                g.put(9, 1, "Name 2: ", kYellow);
-                                g.set_cursor(10, 1);
-                                return g;
-                              }}),
+                              both_empty_after_alice_and_bob}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Closing the window, logging off and shutting down end the program as a
@@ -444,13 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](ConsoleHost& h, const Keys& ahead) {
                          h.type(escape() + typed("\r\r") + ahead);
                        },
-                       [] {
-                         ExpectedGrid g = alice_and_bob();
-                         g.put(9, 1, "Name 2: ", kYellow);
-                         g.set_cursor(10, 1);
-                         return g;
-                       },
-                       false}),
+                       both_empty_after_alice_and_bob, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BottomEndCase {

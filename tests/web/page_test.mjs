@@ -1,0 +1,221 @@
+// The page end to end in headless Chromium: keys typed as a user types them,
+// every cell of the terminal's screen (character, colours) and the cursor
+// compared with the screens the tests on a terminal expect (page_scenarios),
+// the end and "start again", a window resized narrow and back, and what the
+// page itself promises (no other host, its policy, text for screen readers).
+//
+//   node page_test.mjs BUILD_DIR      (ctest runs it so in the web build)
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { differences, openHarness, readScreen, showScreen, typeKeys, waitFor } from './page_harness.mjs';
+
+const buildDir = path.resolve(process.argv[2] || process.env.SWEET_BUILD_DIR || 'build-web');
+const scenariosTool = path.join(buildDir, 'tests', 'web', 'page_scenarios.js');
+const usualWindow = { width: 1000, height: 700 };
+
+const scenarioNames = execFileSync(process.execPath, [scenariosTool, 'list'], { encoding: 'utf8' })
+  .split('\n').filter((name) => name !== '');
+const scenario = (name, columns, rows) =>
+  JSON.parse(execFileSync(process.execPath, [scenariosTool, name, String(columns), String(rows)], { encoding: 'utf8' }));
+
+let harness = null;
+before(async () => { harness = await openHarness(buildDir); });
+after(async () => { if (harness) await harness.close(); });
+
+// A new tab on the page (or the error program's page), with every request
+// and policy violation it makes recorded; waits until the program runs.
+async function openPage(viewport, run) {
+  const page = await harness.browser.newPage();
+  const seen = { requests: [], problems: [] };
+  page.on('request', (request) => seen.requests.push(request.url()));
+  page.on('pageerror', (error) => seen.problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') seen.problems.push(`console: ${message.text()}`);
+  });
+  await page.setViewport(viewport);
+  const url = run ? `${harness.origin}/run/${run.program}/${run.argument}/` : `${harness.origin}/`;
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.state !== 'loading');
+  return { page, seen };
+}
+
+const matchesOneOf = (screens) => (screen) => screens.some((want) => differences(screen, want) === '');
+
+async function expectScreens(page, screens, what) {
+  const { ok, screen } = await waitFor(page, matchesOneOf(screens));
+  assert.ok(ok, `${what}: no expected screen shows; against the first:\n${differences(screen, screens[0])}\n${showScreen(screen)}`);
+}
+
+async function expectEnded(page) {
+  const { ok, screen } = await waitFor(page, (s) => s.state === 'ended');
+  assert.ok(ok, `the page does not show the end:\n${showScreen(screen)}`);
+}
+
+// "Start again" has the focus at the end; Enter on it starts the program
+// afresh on a cleared terminal.
+async function expectStartAgain(page, { restarts = true } = {}) {
+  assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'again');
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('end')).visibility), 'visible');
+  if (!restarts) return;
+  await page.keyboard.press('Enter');
+  const size = await readScreen(page);
+  await expectScreens(page, scenario('FirstCycle', size.columns, size.rows).steps[0].screens, 'started again');
+  assert.equal(await page.evaluate(() => document.activeElement.classList.contains('xterm-helper-textarea')), true,
+    'the terminal has the keyboard again');
+}
+
+describe('the program in the page', () => {
+  for (const name of scenarioNames.filter((n) => !n.startsWith('ErrorReport.'))) {
+    test(name, async () => {
+      const viewport = scenario(name, 80, 25).viewport || usualWindow;
+      const { page } = await openPage(viewport);
+      try {
+        const size = await readScreen(page);
+        if (viewport === usualWindow) {
+          assert.deepEqual([size.columns, size.rows], [80, 25], 'the usual window shows 80x25 cells');
+        } else {
+          assert.ok(size.columns < 80, `a narrow window has fewer than 80 columns, not ${size.columns}`);
+        }
+        const steps = scenario(name, size.columns, size.rows).steps;
+        for (const [index, step] of steps.entries()) {
+          if (step.selectFirst) await page.evaluate(() => window.sweetTerminal.select(0, 5, 11));
+          await typeKeys(page, step.keys);
+          if (step.selectFirst) await page.evaluate(() => window.sweetTerminal.clearSelection());
+          await expectScreens(page, step.screens, `step ${index + 1}`);
+          if (step.ended) await expectEnded(page);
+        }
+        if (steps.at(-1).ended) {
+          await expectStartAgain(page);
+        } else {
+          assert.equal((await readScreen(page)).state, 'running');
+        }
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  test('PhoneWidthShows80x25', async () => {
+    const { page } = await openPage({ width: 360, height: 640, isMobile: true, hasTouch: true });
+    try {
+      const size = await readScreen(page);
+      assert.deepEqual([size.columns, size.rows], [80, 25]);
+      const steps = scenario('FirstCycle', 80, 25).steps;
+      await typeKeys(page, steps[1].keys);
+      await expectScreens(page, steps[1].screens, 'the first cycle');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('ResizedNarrowAndBack', async () => {
+    const { page } = await openPage(usualWindow);
+    try {
+      const wide = scenario('FirstCycle', 80, 25).steps;
+      await typeKeys(page, wide[1].keys);
+      await expectScreens(page, wide[1].screens, 'before the resize');
+      await page.setViewport({ width: 200, height: 300 });
+      const narrow = await waitFor(page, (s) => s.columns < 80);
+      assert.ok(narrow.ok, 'the terminal follows the window');
+      const folded = scenario('FirstCycle', narrow.screen.columns, narrow.screen.rows).steps[1].screens;
+      await expectScreens(page, folded, 'narrow');
+      await page.setViewport(usualWindow);
+      await expectScreens(page, wide[1].screens, 'wide again');
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('the error report in the page', () => {
+  for (const name of scenarioNames.filter((n) => n.startsWith('ErrorReport.'))) {
+    test(name, async () => {
+      const s = scenario(name, 80, 25);
+      const { page } = await openPage(usualWindow, { program: 'error_program', argument: s.arguments[0] });
+      try {
+        await expectEnded(page);
+        const screen = await readScreen(page);
+        const line = screen.cells[s.report.row - 1].map((cell) => cell[0]).join('').trimEnd();
+        assert.match(line, new RegExp(`^${s.report.pattern}$`), showScreen(screen));
+        for (let c = 1; c <= line.length; c++) {
+          assert.equal(screen.cells[s.report.row - 1][c - 1][1], s.report.fg, `report colour at column ${c}`);
+        }
+        assert.deepEqual(screen.cursor.slice(0, 2), [s.report.row, line.length + 1], 'the cursor right after the report');
+        // (Started again, the error program would only fail again.)
+        await expectStartAgain(page, { restarts: false });
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
+
+// The colour a cell is drawn in: from the DOM renderer's row, the computed
+// colour of the span that holds the cell.
+function drawnColours(page, row, column) {
+  return page.evaluate((r, c) => {
+    const line = document.querySelectorAll('.xterm-rows > div')[r - 1];
+    let at = 0;
+    for (const span of line.children) {
+      at += [...span.textContent].length;
+      if (at >= c) {
+        const style = getComputedStyle(span);
+        return { fg: style.color, bg: style.backgroundColor };
+      }
+    }
+    return null;
+  }, row, column);
+}
+
+describe('the page itself', () => {
+  test('draws the exact text colours on black', async () => {
+    const { page } = await openPage(usualWindow);
+    try {
+      const steps = scenario('FirstCycle', 80, 25).steps;
+      await typeKeys(page, steps[1].keys);
+      await expectScreens(page, steps[1].screens, 'the first cycle');
+      await page.waitForFunction(() => /54%/.test(document.querySelector('.xterm-rows').textContent));
+      const rgb = (hex) => `rgb(${parseInt(hex.slice(0, 2), 16)}, ${parseInt(hex.slice(2, 4), 16)}, ${parseInt(hex.slice(4), 16)})`;
+      // Light red, yellow, green, cyan, light blue, light green.
+      const cells = [[1, 26, 'FF5555'], [3, 1, 'FFFF55'], [3, 9, '00AA00'], [6, 1, '00AAAA'], [6, 7, '5555FF'], [6, 15, '55FF55']];
+      for (const [row, column, hex] of cells) {
+        const drawn = await drawnColours(page, row, column);
+        assert.equal(drawn.fg, rgb(hex), `cell (${row},${column})`);
+      }
+      const background = await page.evaluate(() => getComputedStyle(document.querySelector('.xterm-viewport')).backgroundColor);
+      assert.equal(background, rgb('000000'));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('asks nothing of another host, breaks no policy, gives screen readers the text', async () => {
+    const { page, seen } = await openPage(usualWindow);
+    try {
+      await expectScreens(page, scenario('FirstCycle', 80, 25).steps[0].screens, 'first prompt');
+      for (const url of seen.requests) {
+        assert.ok(url.startsWith(`${harness.origin}/`), `a request to another host: ${url}`);
+      }
+      assert.deepEqual(seen.problems, []);
+      const policy = await page.evaluate(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content);
+      assert.match(policy, /script-src 'self' 'wasm-unsafe-eval';/);
+      assert.match(policy, /default-src 'none'/);
+      assert.equal(await page.evaluate(() => document.querySelectorAll('script:not([src])').length), 0, 'no inline script');
+      assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+      assert.notEqual(await page.evaluate(() => document.title), '');
+      assert.equal(await page.evaluate(() => document.activeElement.classList.contains('xterm-helper-textarea')), true,
+        'the terminal has the keyboard on load');
+      // The screen reader's copy of the rows is brought up to date after a render.
+      await page.waitForFunction(() => /Name 1:/.test(document.querySelector('.xterm-accessibility-tree').textContent));
+      const readable = await page.evaluate(() => document.querySelector('.xterm-accessibility-tree').textContent);
+      assert.match(readable, /The Sweethearometer/);
+      assert.match(await page.evaluate(() => document.getElementById('how').textContent), /Enter/);
+    } finally {
+      await page.close();
+    }
+  });
+});

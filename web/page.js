@@ -1,0 +1,157 @@
+// The page around the program: a browser terminal with the text palette's
+// colours, sized to show 80x25 cells as large as the window allows, the
+// program started in it (createSweethearometer from sweethearometer.js), its
+// keys queued for the program's key wait, and "start again" when it ends.
+'use strict';
+
+(() => {
+  // The sixteen text colours in the terminal's own numbering (red is 1 there,
+  // blue 4), so the program's ordinary colour sequences show them exactly.
+  const theme = {
+    background: '#000000', foreground: '#AAAAAA',
+    cursor: '#AAAAAA', cursorAccent: '#000000', selectionBackground: '#5555FF',
+    black: '#000000', red: '#AA0000', green: '#00AA00', yellow: '#AA5500',
+    blue: '#0000AA', magenta: '#AA00AA', cyan: '#00AAAA', white: '#AAAAAA',
+    brightBlack: '#555555', brightRed: '#FF5555', brightGreen: '#55FF55', brightYellow: '#FFFF55',
+    brightBlue: '#5555FF', brightMagenta: '#FF55FF', brightCyan: '#55FFFF', brightWhite: '#FFFFFF',
+  };
+  const grid = { columns: 80, rows: 25 };
+  // Below this font size the text gets too small to read: the terminal then
+  // has fewer cells than 80x25 and the program folds its rows into them.
+  const smallestFont = 6;
+  const largestFont = 48;
+
+  const body = document.body;
+  const holder = document.getElementById('terminal');
+  const endLine = document.getElementById('end');
+  const endText = document.getElementById('end-text');
+  const again = document.getElementById('again');
+  // Arguments for the program, for the page's tests only (none in the page).
+  const programArguments = (body.dataset.arguments || '').split(' ').filter((a) => a !== '');
+
+  const term = new Terminal({
+    cols: grid.columns, rows: grid.rows, theme, scrollback: 0,
+    fontFamily: '"Sweet Mono", monospace', fontSize: 16, lineHeight: 1,
+    screenReaderMode: true, drawBoldTextInBrightColors: false, minimumContrastRatio: 1,
+    allowTransparency: false, disableStdin: true,
+  });
+
+  // What the program's binding (console/web/) uses: the size, the output,
+  // the input chunks as UTF-8 (each key arrives whole in one chunk), a size
+  // change, and the end.
+  const encoder = new TextEncoder();
+  let input = [];
+  let resized = false;
+  let wake = null;
+  let running = false;
+  const page = {
+    rows: () => term.rows,
+    columns: () => term.cols,
+    write: (bytes) => term.write(bytes),
+    wait: () => (input.length > 0 || resized ? Promise.resolve() : new Promise((resolve) => { wake = resolve; })),
+    inputLength: () => (input.length > 0 ? input[0].length : -1),
+    takeInput: () => input.shift(),
+    takeResize: () => { const was = resized; resized = false; return was; },
+    ended: () => end('The program has ended.'),
+  };
+  const wakeProgram = () => {
+    if (wake) { const resolve = wake; wake = null; resolve(); }
+  };
+
+  // Ctrl+C with text selected copies it, as in any page; otherwise it is the break key.
+  term.attachCustomKeyEventHandler((event) => !(event.type === 'keydown' && event.ctrlKey &&
+    !event.altKey && !event.shiftKey && event.key === 'c' && term.hasSelection()));
+
+  term.onData((data) => {
+    if (!running) return;
+    input.push(encoder.encode(data));
+    wakeProgram();
+  });
+  term.onResize(() => {
+    resized = true;
+    wakeProgram();
+  });
+
+  // The cell size xterm draws at the current font size.
+  const cellSize = () => {
+    const cell = term._core._renderService.dimensions.css.cell;
+    return { width: cell.width, height: cell.height };
+  };
+  const fits = (cell, width, height) => cell.width * grid.columns <= width && cell.height * grid.rows <= height;
+
+  // The largest font at which 80x25 cells fit the terminal's place; when even
+  // the smallest does not fit, as many cells as fit at that size.
+  const fit = () => {
+    const width = holder.clientWidth;
+    const height = holder.clientHeight;
+    if (width <= 0 || height <= 0) return;
+    let size = term.options.fontSize;
+    let cell = cellSize();
+    const estimate = Math.floor(size * Math.min(width / (cell.width * grid.columns), height / (cell.height * grid.rows)));
+    size = Math.max(smallestFont, Math.min(largestFont, estimate + 1));
+    for (;;) {
+      if (term.options.fontSize !== size) term.options.fontSize = size;
+      cell = cellSize();
+      if (size <= smallestFont || fits(cell, width, height)) break;
+      size -= 1;
+    }
+    const columns = Math.max(1, Math.min(grid.columns, Math.floor(width / cell.width)));
+    const rows = Math.max(1, Math.min(grid.rows, Math.floor(height / cell.height)));
+    if (columns !== term.cols || rows !== term.rows) term.resize(columns, rows);
+  };
+  // Whenever the terminal's place changes size: the window resized or turned.
+  let fitPending = false;
+  const fitSoon = () => {
+    if (fitPending) return;
+    fitPending = true;
+    requestAnimationFrame(() => { fitPending = false; fit(); });
+  };
+
+  const setState = (state) => { body.dataset.state = state; };
+
+  function end(message) {
+    running = false;
+    input = [];
+    term.options.disableStdin = true;
+    // Once the terminal has taken every byte written so far.
+    term.write('', () => {
+      endText.textContent = message;
+      endLine.dataset.shown = 'yes';
+      setState('ended');
+      again.focus();
+    });
+  }
+
+  function start() {
+    endLine.dataset.shown = 'no';
+    term.reset();
+    input = [];
+    resized = false;
+    wake = null;
+    running = true;
+    term.options.disableStdin = false;
+    setState('running');
+    term.focus();
+    createSweethearometer({
+      sweetPage: page,
+      arguments: programArguments,
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+      onAbort: () => { if (running) end('The program stopped unexpectedly.'); },
+    }).catch(() => { if (running) end('The program could not be started.'); });
+  }
+
+  again.addEventListener('click', start);
+
+  const open = () => {
+    term.open(holder);
+    fit();
+    new ResizeObserver(fitSoon).observe(holder);
+    start();
+  };
+  // The terminal measures its cells with the page's font: once it is loaded.
+  document.fonts.load('16px "Sweet Mono"').then(open, open);
+
+  // For the page's tests and benchmarks: the terminal whose cells they read.
+  window.sweetTerminal = term;
+})();
