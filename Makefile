@@ -20,7 +20,8 @@ LIBCXX_NEEDS := $(BUILD_NEEDS) $(CLANG_NEED) command:pkg-config:pkg-config modul
   file:/usr/lib/llvm-14/lib/libc++abi.*:libc++abi-14-dev \
   file:/usr/src/googletest/CMakeLists.txt:googletest
 WINDOWS_NEEDS := $(BUILD_NEEDS) command:x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
-  file:/usr/lib/wine/wine64:wine64 file:/usr/src/googletest/CMakeLists.txt:googletest
+  file:/usr/lib/wine/wine64:wine64 file:/usr/src/googletest/CMakeLists.txt:googletest \
+  command:setarch:util-linux command:timeout:coreutils
 # The release: the build machine's g++ (static), the cross compilers, the
 # Debian tools, arm64's shared libraries for the arm64 package's Depends, zip,
 # and what `make windows` builds with.

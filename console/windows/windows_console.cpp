@@ -167,11 +167,15 @@ COORD WindowsConsole::cursor_at_end(const Screen& screen, COORD buffer_size,
   if (cursor.Y > last_line) {
     cursor.Y = last_line;
     if (scroll_if_needed) {
-      const SMALL_RECT buffer{0, 0, static_cast<SHORT>(buffer_size.X - 1), last_line};
+      // Every line but the first moves up one and the last is filled; a
+      // destination above the buffer's top left wine's buffer unscrolled.
+      const SHORT right = static_cast<SHORT>(buffer_size.X - 1);
+      const SMALL_RECT below_first{0, 1, right, last_line};
+      const SMALL_RECT buffer{0, 0, right, last_line};
       CHAR_INFO fill{};
       fill.Char.UnicodeChar = L' ';
       fill.Attributes = found_.attributes;
-      ScrollConsoleScreenBufferW(found_.output, &buffer, &buffer, COORD{0, -1}, &fill);
+      ScrollConsoleScreenBufferW(found_.output, &below_first, &buffer, COORD{0, 0}, &fill);
     }
   }
   cursor.X = std::clamp<SHORT>(cursor.X, 0, static_cast<SHORT>(buffer_size.X - 1));

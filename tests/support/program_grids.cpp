@@ -87,8 +87,13 @@ std::string first_name(int c) {
   return "Ann" + std::to_string(c);
 }
 
-ExpectedGrid after_cycles(int cycles, std::string (*name)(int)) {
-  using Line = std::function<void(ExpectedGrid&, int row)>;
+namespace {
+
+using Line = std::function<void(ExpectedGrid&, int row)>;
+
+// The title and `cycles` cycles, a line each, every line drawing itself on
+// the row it is given.
+std::vector<Line> cycle_lines(int cycles, std::string (*name)(int)) {
   std::vector<Line> lines;
   lines.push_back([](ExpectedGrid& g, int row) { g.put(row, 26, kTitle, kLightRed); });
   lines.push_back([](ExpectedGrid&, int) {});
@@ -100,13 +105,32 @@ ExpectedGrid after_cycles(int cycles, std::string (*name)(int)) {
     lines.push_back([a](ExpectedGrid& g, int row) { put_result(g, row, a, "Kim", "00"); });
     lines.push_back([](ExpectedGrid&, int) {});
   }
-  lines.push_back([](ExpectedGrid& g, int row) { g.put(row, 1, "Name 1: ", kYellow); });
+  return lines;
+}
+
+// The last 24 lines from row 1 on, the cursor after the prompt of the last.
+ExpectedGrid last_lines(const std::vector<Line>& lines) {
   const int first = std::max(0, static_cast<int>(lines.size()) - 24);
   ExpectedGrid g;
   for (int i = first; i < static_cast<int>(lines.size()); ++i)
     lines[static_cast<std::size_t>(i)](g, i - first + 1);
   g.set_cursor(static_cast<int>(lines.size()) - first, 9);
   return g;
+}
+
+}  // namespace
+
+ExpectedGrid after_cycles(int cycles, std::string (*name)(int)) {
+  std::vector<Line> lines = cycle_lines(cycles, name);
+  lines.push_back([](ExpectedGrid& g, int row) { g.put(row, 1, "Name 1: ", kYellow); });
+  return last_lines(lines);
+}
+
+ExpectedGrid at_second_name(int cycles, const std::string& first) {
+  std::vector<Line> lines = cycle_lines(cycles, first_name);
+  lines.push_back([first](ExpectedGrid& g, int row) { put_prompt(g, row, "Name 1: ", first); });
+  lines.push_back([](ExpectedGrid& g, int row) { g.put(row, 1, "Name 2: ", kYellow); });
+  return last_lines(lines);
 }
 
 std::string typed_cycles(int cycles, std::string (*name)(int)) {

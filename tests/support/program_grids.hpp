@@ -41,6 +41,9 @@ ExpectedGrid alice_and_bob();
 // output passes row 24 the window shows its last 24 rows; row 25 stays blank.
 std::string first_name(int c);
 ExpectedGrid after_cycles(int cycles, std::string (*name)(int) = first_name);
+// The same cycles, then `first` typed at the next "Name 1: " with Enter: the
+// screen waits at "Name 2: ".
+ExpectedGrid at_second_name(int cycles, const std::string& first);
 // The keys of those cycles, Enter as '\r'.
 std::string typed_cycles(int cycles, std::string (*name)(int) = first_name);
 

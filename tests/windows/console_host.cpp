@@ -348,6 +348,18 @@ void ConsoleHost::resize(ConsoleSize size) {
   const SMALL_RECT window{0, 0, static_cast<SHORT>(size.columns - 1),
                           static_cast<SHORT>(size.rows - 1)};
   if (!SetConsoleWindowInfo(screen.h, TRUE, &window)) fail("SetConsoleWindowInfo");
+  // A user's drag changes the buffer and the window at once, then reports
+  // the size. Here they change one after the other, and the buffer's report
+  // may be read while the window still has its old size: report it again
+  // now that both are set, as the console would, to a program that asked.
+  DWORD mode = 0;
+  if (running() && GetConsoleMode(conin_, &mode) && (mode & ENABLE_WINDOW_INPUT) != 0) {
+    INPUT_RECORD record{};
+    record.EventType = WINDOW_BUFFER_SIZE_EVENT;
+    record.Event.WindowBufferSizeEvent.dwSize = buffer;
+    DWORD written = 0;
+    if (!WriteConsoleInputW(conin_, &record, 1, &written)) fail("WriteConsoleInputW");
+  }
 }
 
 void ConsoleHost::scroll_window_to(int top) {
@@ -370,16 +382,42 @@ void ConsoleHost::set_text_attribute(WORD attribute) {
   if (!SetConsoleTextAttribute(conout_, attribute)) fail("SetConsoleTextAttribute");
 }
 
-bool ConsoleHost::ctrl_break() {
+void ConsoleHost::set_cursor_size(int percent) {
+  CONSOLE_CURSOR_INFO cursor{};
+  if (!GetConsoleCursorInfo(conout_, &cursor)) fail("GetConsoleCursorInfo");
+  cursor.dwSize = static_cast<DWORD>(percent);
+  if (!SetConsoleCursorInfo(conout_, &cursor)) fail("SetConsoleCursorInfo");
+}
+
+void ConsoleHost::print_lines(int count) {
+  for (int i = 1; i <= count; ++i) {
+    const std::wstring line = L"C:\\> rem line " + std::to_wstring(i) + L"\r\n";
+    DWORD written = 0;
+    if (!WriteConsoleW(conout_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
+      fail("WriteConsoleW");
+  }
+}
+
+bool ConsoleHost::control_event(DWORD event) {
   // kernel32 is at the same address in every process of the session.
   const FARPROC routine = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CtrlRoutine");
   if (routine == nullptr) return false;
   const auto start = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(routine));
   HANDLE thread = CreateRemoteThread(process_.hProcess, nullptr, 0, start,
-                                     reinterpret_cast<void*>(CTRL_BREAK_EVENT), 0, nullptr);
+                                     reinterpret_cast<void*>(static_cast<DWORD_PTR>(event)), 0,
+                                     nullptr);
   if (thread == nullptr) return false;
+  WaitForSingleObject(thread, static_cast<DWORD>(kDeadline.count()));
   CloseHandle(thread);
   return true;
+}
+
+void ConsoleHost::suspend() {
+  if (SuspendThread(process_.hThread) == static_cast<DWORD>(-1)) fail("SuspendThread");
+}
+
+void ConsoleHost::resume() {
+  if (ResumeThread(process_.hThread) == static_cast<DWORD>(-1)) fail("ResumeThread");
 }
 
 std::optional<DWORD> ConsoleHost::wait_exit(milliseconds deadline) {

@@ -79,7 +79,8 @@ class ConsoleHost {
   const ConsoleSnapshot& last() const { return last_; }
 
   // The buffer and window sizes, as a user dragging the window's edge
-  // changes them; the window at the buffer's top.
+  // changes them; the window at the buffer's top. A program that asked for
+  // size changes is told once both sizes are set.
   void resize(ConsoleSize size);
   // Scrolls the window to show the buffer from row `top` (from 0).
   void scroll_window_to(int top);
@@ -88,11 +89,24 @@ class ConsoleHost {
   void set_modes(DWORD input_mode, DWORD output_mode);
   // The attribute text is written in, as a shell's colour command sets it.
   void set_text_attribute(WORD attribute);
+  // The cursor's size in percent of a cell, as set in the console's properties.
+  void set_cursor_size(int percent);
+  // Lines of text written as a shell and its commands write them before the
+  // program starts, each ended by a line end: the cursor goes down the
+  // buffer, and once it passes the window's last line the window follows it.
+  void print_lines(int count);
 
-  // Ctrl+Break as Windows delivers it: a thread in the program's process at
-  // the console's control routine with CTRL_BREAK_EVENT. False if the thread
-  // could not be started.
-  bool ctrl_break();
+  // A control event as Windows delivers it: a thread in the program's
+  // process at the console's control routine with the event (Ctrl+Break;
+  // the window closed, the user logging off, the system shutting down).
+  // False if the thread could not be started.
+  // Returns once the program's handlers have returned (or after the deadline).
+  bool control_event(DWORD event);
+  bool ctrl_break() { return control_event(CTRL_BREAK_EVENT); }
+  // Stops the program's main thread and starts it again, as a program busy
+  // elsewhere stops reading keys; a control event still reaches it.
+  void suspend();
+  void resume();
 
   // The exit status once the program ends within the deadline.
   std::optional<DWORD> wait_exit(std::chrono::milliseconds deadline = kDeadline);

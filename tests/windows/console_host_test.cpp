@@ -54,6 +54,7 @@ ExpectedGrid titled() {
 struct SizeCase {
   const char* name;
   ConsoleSize size;
+  std::function<void(ConsoleHost&)> before;  // what happens on the console before the program
   int window_top;
 };
 void PrintTo(const SizeCase& c, std::ostream* os) {
@@ -67,7 +68,7 @@ class ConsoleSizes : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(ConsoleSizes, ReadsTheWindowInItsColours) {
   const SizeCase& c = GetParam();
   ConsoleHost host(c.size);
-  if (c.window_top != 0) host.scroll_window_to(c.window_top);
+  c.before(host);
   host.start(echo_program());
   ASSERT_TRUE(shows(host, titled()));
   EXPECT_EQ(host.last().window_top, c.window_top);
@@ -75,11 +76,18 @@ TEST_P(ConsoleSizes, ReadsTheWindowInItsColours) {
   EXPECT_EQ(host.last().window_rows, c.size.rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ConsoleSizes,
-                         ::testing::Values(SizeCase{"Window80x25", {80, 25, 0}, 0},
-                                           SizeCase{"Window100x30", {100, 30, 0}, 0},
-                                           SizeCase{"ScrolledIntoATallBuffer", {80, 25, 60}, 10}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ConsoleSizes,
+    ::testing::Values(
+        SizeCase{"Window80x25", {80, 25, 0}, [](ConsoleHost&) {}, 0},
+        SizeCase{"Window100x30", {100, 30, 0}, [](ConsoleHost&) {}, 0},
+        SizeCase{"ScrolledIntoATallBuffer", {80, 25, 60}, [](ConsoleHost& h) { h.scroll_window_to(10); },
+                 10},
+        // 40 lines end on the buffer's row 40, the window's last row.
+        SizeCase{"AfterLinesOfOutput", {80, 25, 300}, [](ConsoleHost& h) { h.print_lines(40); }, 16},
+        SizeCase{"AfterLinesThatFillTheBuffer", {80, 25, 60},
+                 [](ConsoleHost& h) { h.print_lines(70); }, 35}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TypingCase {
   const char* name;

@@ -1,6 +1,6 @@
-// A console program for testing the console host: shows a title in four
-// colours on the window's first row, echoes the characters typed from the
-// window's third row on (Enter starts a new row, Backspace erases, Escape
+// A console program for testing the console host: clears the window, shows
+// a title in four colours on its first row, echoes the characters typed from
+// the window's third row on (Enter starts a new row, Backspace erases, Escape
 // erases the row, Left arrow moves back, Insert hides or shows the cursor,
 // Alt with the keypad types its character on Alt's release), shows the
 // buffer size after each size change, and gives back the console's modes and
@@ -65,6 +65,12 @@ int main() {
     SetConsoleCursorInfo(out, &cursor);
   };
 
+  const DWORD width = static_cast<DWORD>(info.srWindow.Right - left + 1);
+  for (SHORT row = top; row <= info.srWindow.Bottom; ++row) {
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(out, L' ', width, COORD{left, row}, &done);
+    FillConsoleOutputAttribute(out, 0x07, width, COORD{left, row}, &done);
+  }
   put(out, left, top, L"E", 0x0C);
   put(out, static_cast<SHORT>(left + 1), top, L"c", 0x1E);
   put(out, static_cast<SHORT>(left + 2), top, L"h", 0x2F);

@@ -27,6 +27,16 @@ constexpr DWORD kShellInputMode =
 constexpr DWORD kShellOutputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
 constexpr WORD kShellAttribute = 0x1F;  // white on blue
 
+// The console the program starts on: its size, and the lines a shell wrote
+// before, which leave the window further down a buffer taller than it.
+struct StartingConsole {
+  ConsoleSize size;
+  int lines_before = 0;
+};
+// As a user's console is: room for 300 lines, 40 of them written, so the
+// window shows the buffer's rows 16 to 40.
+constexpr StartingConsole kUsersConsole{{80, 25, 300}, 40};
+
 class ProgramOnConsole : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -34,9 +44,10 @@ class ProgramOnConsole : public ::testing::Test {
   }
 
   // The console with the shell's modes and colours, then the program.
-  void start(ConsoleSize size = {}, std::vector<std::wstring> command = {},
+  void start(StartingConsole console = kUsersConsole, std::vector<std::wstring> command = {},
              ProgramStreams streams = {}) {
-    host_.emplace(size);
+    host_.emplace(console.size);
+    host_->print_lines(console.lines_before);
     host_->set_modes(kShellInputMode, kShellOutputMode);
     host_->set_text_attribute(kShellAttribute);
     before_ = host_->snapshot();
@@ -46,11 +57,14 @@ class ProgramOnConsole : public ::testing::Test {
 
   ConsoleHost& host() { return *host_; }
 
-  ::testing::AssertionResult shows(const ExpectedGrid& g) {
-    if (host_->wait_until([&](const ConsoleSnapshot& s) { return console_differences(s, g).empty(); })) {
+  // The window shows the grid from its row `first_row` on.
+  ::testing::AssertionResult shows(const ExpectedGrid& g, int first_row = 1) {
+    if (host_->wait_until([&](const ConsoleSnapshot& s) {
+          return console_differences(s, g, first_row).empty();
+        })) {
       return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << console_differences(host_->last(), g)
+    return ::testing::AssertionFailure() << console_differences(host_->last(), g, first_row)
                                          << host_->failure_message();
   }
 
@@ -115,15 +129,119 @@ TEST_F(ProgramOnConsole, WarningAndRepromptForAnEmptySecondName) {
 }
 
 // At the bottom of the window the output scrolls within the window, whether
-// or not the buffer holds more rows than the window shows.
+// or not the buffer holds more rows than the window shows, and wherever the
+// window is in it.
 TEST_F(ProgramOnConsole, ManyCyclesScrollTheWindowAndLeaveRow25Blank) {
-  for (const ConsoleSize size : {ConsoleSize{80, 25, 0}, ConsoleSize{80, 25, 300}}) {
-    SCOPED_TRACE(size.buffer_rows);
-    start(size);
+  for (const StartingConsole console :
+       {StartingConsole{{80, 25, 0}, 0}, StartingConsole{{80, 25, 300}, 0}, kUsersConsole}) {
+    SCOPED_TRACE(std::to_string(console.size.buffer_rows) + " rows, " +
+                 std::to_string(console.lines_before) + " written");
+    start(console);
     host().type(typed(typed_cycles(10)));
     EXPECT_TRUE(shows(after_cycles(10)));
   }
 }
+
+// At the window's bottom each line end moves the lines up: the first name's
+// Enter by one line, the second's by four. Typed a step at a time, each
+// step's scroll is one of its own; in a low window the band of rows 15 to 24
+// scrolls the same way.
+TEST_F(ProgramOnConsole, EachLineEndAtTheBottomScrollsTheLinesUp) {
+  for (const StartingConsole console : {kUsersConsole, StartingConsole{{80, 10, 300}, 40}}) {
+    SCOPED_TRACE(std::to_string(console.size.rows) + " rows");
+    const int first_row = console.size.rows < 24 ? 25 - console.size.rows : 1;
+    start(console);
+    host().type(typed(typed_cycles(5)));
+    ASSERT_TRUE(shows(after_cycles(5), first_row));
+    for (int c = 5; c < 8; ++c) {
+      SCOPED_TRACE(c);
+      host().type(typed(first_name(c) + "\r"));
+      EXPECT_TRUE(shows(at_second_name(c, first_name(c)), first_row));
+      host().type(typed("Kim\r"));
+      EXPECT_TRUE(shows(after_cycles(c + 1), first_row));
+    }
+  }
+}
+
+// The user scrolled the window over the buffer (to read what a command wrote
+// before, say): the next key draws the whole grid in the window where it is.
+TEST_F(ProgramOnConsole, AWindowMovedOverTheBufferIsDrawnAgainAtTheNextKey) {
+  for (const int top : {0, 10, 30}) {
+    SCOPED_TRACE(top);
+    start();
+    ASSERT_TRUE(at_first_prompt());
+    host().scroll_window_to(top);
+    host().type(typed("A"));
+    ExpectedGrid g = titled();
+    put_prompt(g, 3, "Name 1: ", "A");
+    g.set_cursor(3, 10);
+    EXPECT_TRUE(shows(g));
+    EXPECT_EQ(host().last().window_top, top);
+  }
+}
+
+// The cursor shows in the size the user chose for the console, not a
+// default one.
+TEST_F(ProgramOnConsole, TheCursorKeepsTheSizeFound) {
+  for (const int size : {10, 50, 100}) {
+    SCOPED_TRACE(size);
+    host_.emplace(kUsersConsole.size);
+    host_->set_cursor_size(size);
+    host_->start({windows_path(SWEET_PROGRAM)});
+    ASSERT_TRUE(at_first_prompt());
+    EXPECT_EQ(host().last().cursor_size, size);
+    host().type(typed("Alice\rBob\r"));
+    ASSERT_TRUE(shows(alice_and_bob()));
+    EXPECT_EQ(host().last().cursor_size, size);
+  }
+}
+
+struct InputModeCase {
+  const char* name;
+  DWORD found;
+  DWORD running;
+};
+void PrintTo(const InputModeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProgramInputMode : public ProgramOnConsole,
+                         public ::testing::WithParamInterface<InputModeCase> {};
+
+// Whatever input mode the program finds, it reads in a mode of its own:
+// key events one by one and size changes, nothing else; quick edit and
+// insert mode stay as the user set them. The mode found comes back at the end.
+TEST_P(ProgramInputMode, IsItsOwnWhileItRunsAndGivenBack) {
+  host_.emplace(kUsersConsole.size);
+  host_->set_modes(GetParam().found, kShellOutputMode);
+  before_ = host_->snapshot();
+  ASSERT_EQ(before_.input_mode, GetParam().found) << "the console did not take the mode";
+  host_->start({windows_path(SWEET_PROGRAM)});
+  ASSERT_TRUE(at_first_prompt());
+  EXPECT_EQ(host().last().input_mode, GetParam().running);
+  host().type(escape() + typed("\r\r"));
+  ASSERT_TRUE(ended_with_status(0));
+  EXPECT_TRUE(given_back());
+}
+
+constexpr DWORD kCooked = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+constexpr DWORD kEdit = ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Found, ProgramInputMode,
+    ::testing::Values(
+        InputModeCase{"Cooked", kCooked, ENABLE_WINDOW_INPUT},
+        InputModeCase{"CookedWithQuickEditAndInsert", kCooked | kEdit, ENABLE_WINDOW_INPUT | kEdit},
+        InputModeCase{"VirtualTerminalInput", kCooked | ENABLE_VIRTUAL_TERMINAL_INPUT,
+                      ENABLE_WINDOW_INPUT},
+        InputModeCase{"MouseInput", kCooked | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS,
+                      ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS},
+        InputModeCase{"Nothing", 0, ENABLE_WINDOW_INPUT},
+        InputModeCase{"Everything",
+                      kCooked | kEdit | ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT |
+                          ENABLE_AUTO_POSITION | ENABLE_VIRTUAL_TERMINAL_INPUT,
+                      ENABLE_WINDOW_INPUT | kEdit}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A name longer than the first row goes on at the next row's start, and
 // Backspace and Escape bring the cursor back across it.
@@ -239,6 +357,145 @@ INSTANTIATE_TEST_SUITE_P(
                               both_empty_after_alice_and_bob}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Closing the window, logging off and shutting down end the program as a
+// break does, at once: the system ends the process once the handler returns.
+INSTANTIATE_TEST_SUITE_P(
+    ControlEvents, ProgramEnds,
+    ::testing::Values(
+        EndCase{"WindowClosed", [](ConsoleHost& h) { ASSERT_TRUE(h.control_event(CTRL_CLOSE_EVENT)); },
+                while_typing_ali},
+        EndCase{"LogOff", [](ConsoleHost& h) { ASSERT_TRUE(h.control_event(CTRL_LOGOFF_EVENT)); },
+                while_typing_ali},
+        EndCase{"ShutDown",
+                [](ConsoleHost& h) { ASSERT_TRUE(h.control_event(CTRL_SHUTDOWN_EVENT)); },
+                while_typing_ali}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TypedAheadCase {
+  const char* name;
+  std::function<void(ConsoleHost&, const Keys& ahead)> end;  // with keys typed ahead
+  ExpectedGrid (*screen)();
+  bool dropped;
+};
+void PrintTo(const TypedAheadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProgramEndsWithKeysTypedAhead : public ProgramOnConsole,
+                                      public ::testing::WithParamInterface<TypedAheadCase> {};
+
+// Keys typed ahead, far more than one read of the program takes: a break
+// ends before any of them shows and drops them all, so none reaches the
+// shell; the end by both names empty leaves the keys it did not read to the
+// shell.
+TEST_P(ProgramEndsWithKeysTypedAhead, DropsThemAtABreakOnly) {
+  start();
+  host().type(typed("Alice\rBob\rAli"));
+  ASSERT_TRUE(shows(while_typing_ali()));
+  GetParam().end(host(), typed("ce\rBob\r" + std::string(500, 'x')));
+  ASSERT_TRUE(ended_with_status(0));
+  EXPECT_EQ(console_differences(host().snapshot(), GetParam().screen()), "");
+  if (GetParam().dropped) {
+    EXPECT_EQ(host().pending_input(), 0u);
+  } else {
+    EXPECT_GT(host().pending_input(), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ProgramEndsWithKeysTypedAhead,
+    ::testing::Values(
+        TypedAheadCase{"CtrlCThenKeys", [](ConsoleHost& h, const Keys& ahead) { h.type(ctrl_c() + ahead); },
+                       while_typing_ali, true},
+        // Typed while the program is busy; the break comes before it reads them.
+        TypedAheadCase{"KeysThenCtrlBreak",
+                       [](ConsoleHost& h, const Keys& ahead) {
+                         h.suspend();
+                         h.type(ahead);
+                         const bool broke = h.control_event(CTRL_BREAK_EVENT);
+                         h.resume();
+                         ASSERT_TRUE(broke);
+                       },
+                       while_typing_ali, true},
+        TypedAheadCase{"BothNamesEmptyThenKeys",
+                       [](ConsoleHost& h, const Keys& ahead) {
+                         h.type(escape() + typed("\r\r") + ahead);
+                       },
+                       both_empty_after_alice_and_bob, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BottomEndCase {
+  const char* name;
+  StartingConsole console;
+  std::string last_name;     // typed at the last "Name 1: ", on row 24
+  Keys (*end)();             // then typed to end
+  ExpectedGrid (*screen)();  // at the end, the cursor on the line below the last output
+  int first_row;             // the grid's row on the window's first line at the end
+};
+void PrintTo(const BottomEndCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProgramEndsAtTheBottom : public ProgramOnConsole,
+                               public ::testing::WithParamInterface<BottomEndCase> {};
+
+// Both names left empty, the screen scrolled once more: the cursor on row 24.
+ExpectedGrid ended_by_empty_names() {
+  ExpectedGrid g = at_second_name(10, "");
+  g.set_cursor(25, 1);
+  return g;
+}
+
+// The first name typed to row 24's last cell, then Ctrl+C: the cursor on the
+// line below that row, a line of the buffer as it was.
+ExpectedGrid ended_after_a_full_row() {
+  ExpectedGrid g = after_cycles(10);
+  g.put(24, 9, std::string(72, 'y'), kGreen);
+  g.set_cursor(25, 1);
+  return g;
+}
+
+// The same, on a line the buffer scrolled in, in the shell's colours.
+ExpectedGrid ended_after_a_full_row_on_a_new_line() {
+  ExpectedGrid g = ended_after_a_full_row();
+  g.put_background(25, 1, 80, kShellAttribute >> 4);
+  return g;
+}
+
+// The end at the window's bottom gives the console back with the cursor at
+// the start of the line below the last output. Where that line is past the
+// buffer's last, the buffer scrolls up one line to make it; only there.
+TEST_P(ProgramEndsAtTheBottom, WithTheCursorOnTheLineBelow) {
+  const BottomEndCase& c = GetParam();
+  start(c.console);
+  host().type(typed(typed_cycles(10) + c.last_name));
+  const std::string row_24 = c.last_name.empty() ? "Name 1:" : "Name 1: " + c.last_name;
+  ASSERT_TRUE(host().wait_until([&](const ConsoleSnapshot& s) { return row_text(s, 24) == row_24; }))
+      << host().failure_message();
+  host().type(c.end());
+  ASSERT_TRUE(ended_with_status(0));
+  const ConsoleSnapshot s = host().snapshot();
+  EXPECT_EQ(console_differences(s, c.screen(), c.first_row), "") << describe(s);
+  EXPECT_TRUE(given_back());
+}
+
+Keys both_names_empty() {
+  return typed("\r\r");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Consoles, ProgramEndsAtTheBottom,
+    ::testing::Values(
+        BottomEndCase{"OnTheBuffersLastLine", {{80, 24, 0}, 0}, "", both_names_empty,
+                      ended_by_empty_names, 2},
+        BottomEndCase{"AboveTheBuffersLastLine", kUsersConsole, "", both_names_empty,
+                      ended_by_empty_names, 2},
+        BottomEndCase{"PastTheBuffersLastLine", {{80, 24, 0}, 0}, std::string(72, 'y'), ctrl_c,
+                      ended_after_a_full_row_on_a_new_line, 2},
+        BottomEndCase{"PastTheWindowInsideATallBuffer", {{80, 24, 300}, 40}, std::string(72, 'y'),
+                      ctrl_c, ended_after_a_full_row, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A size change measures again and repaints: a low or narrow window shows a
 // band of the grid around the cursor (rows folded when narrower than 80),
 // a large one the whole grid from its top-left.
@@ -273,7 +530,7 @@ class ProgramErrorReport : public ProgramOnConsole, public ::testing::WithParamI
 TEST_P(ProgramErrorReport, OneLineInLightGreyThenTheEnd) {
   if (!exists(SWEET_ERROR_PROGRAM)) GTEST_SKIP() << "no Windows error program built";
   const ReportCase& c = GetParam();
-  start({}, {windows_path(SWEET_ERROR_PROGRAM), std::wstring(c.mode, c.mode + std::strlen(c.mode))});
+  start(kUsersConsole, {windows_path(SWEET_ERROR_PROGRAM), std::wstring(c.mode, c.mode + std::strlen(c.mode))});
   ASSERT_TRUE(ended_with_status(0));
   const ConsoleSnapshot s = host().snapshot();
   const std::string line = row_text(s, c.row);
@@ -303,7 +560,7 @@ class ProgramRefused : public ProgramOnConsole, public ::testing::WithParamInter
 // Standard input or output not a console: one line on standard error,
 // status 1, nothing on the console and its modes untouched.
 TEST_P(ProgramRefused, WithStatus1) {
-  start({}, {}, GetParam().streams);
+  start(kUsersConsole, {}, GetParam().streams);
   ASSERT_TRUE(ended_with_status(1));
   std::string err = host().error_output();
   err = std::regex_replace(err, std::regex("\r\n"), "\n");
