@@ -16,6 +16,7 @@
 #include "console/console_binding.hpp"
 #include "console/vt/key_decoder.hpp"
 #include "console/vt/renderer.hpp"
+#include "console/vt/terminal_kind.hpp"
 #include "runtime/errors/break_flag.hpp"
 
 namespace sweet {
@@ -62,7 +63,9 @@ constexpr char kBreakByte = '\x03';
 
 class WebConsole final : public ConsoleBinding {
  public:
-  WebConsole() : renderer_(ColourMode::palette16) { renderer_.invalidate(); }
+  // The page's terminal: its theme is the text palette, so the sixteen
+  // colours show exactly; its erases take the pen's background.
+  WebConsole() : renderer_(TerminalKind{}) { renderer_.invalidate(); }
 
   void show(const Screen& screen) override {
     // The terminal may have moved its content while resizing (rows dropped
