@@ -155,3 +155,32 @@
   // For the page's tests and benchmarks: the terminal whose cells they read.
   window.sweetTerminal = term;
 })();
+
+// Offline after one visit: the service worker (service-worker.js) keeps
+// this version's files. When a newer version takes over later, the page
+// reloads into it at once if nothing has been typed yet, otherwise at "Start
+// again", so that a run never mixes the files of two versions.
+(() => {
+  if (!('serviceWorker' in navigator)) return;
+  const workers = navigator.serviceWorker;
+  let controller = workers.controller;
+  let used = false;
+  let outdated = false;
+  for (const type of ['keydown', 'beforeinput', 'pointerdown']) {
+    window.addEventListener(type, () => { used = true; }, true);
+  }
+  workers.addEventListener('controllerchange', () => {
+    const before = controller;
+    controller = workers.controller;
+    // On the first visit the worker only starts keeping the files the page has.
+    if (!before) return;
+    if (used) outdated = true;
+    else window.location.reload();
+  });
+  window.addEventListener('click', (event) => {
+    if (!outdated || !event.target.closest || !event.target.closest('#again')) return;
+    event.stopImmediatePropagation();
+    window.location.reload();
+  }, true);
+  workers.register('service-worker.js').catch(() => {});
+})();

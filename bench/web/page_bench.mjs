@@ -113,7 +113,7 @@ try {
   const page = path.join(buildDir, 'page');
   const size = (names) => names.reduce((sum, name) => sum + fs.statSync(path.join(page, name)).size, 0);
   const all = fs.readdirSync(page);
-  const terminal = ['xterm.js', 'xterm.css', 'DejaVuSansMono.ttf'];
+  const terminal = ['xterm.js', 'xterm.css', 'SweetMono.woff2'];
   const kib = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
   console.log(`bundle: ${kib(size(all))} in ${all.length} files, of which the program ${kib(size(['sweethearometer.js', 'sweethearometer.wasm']))}` +
     ` (.wasm ${kib(size(['sweethearometer.wasm']))}), the page ${kib(size(['index.html', 'page.js', 'page.css', 'favicon.svg']))}` +

@@ -11,6 +11,7 @@ import { createRequire } from 'node:module';
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.ttf': 'font/ttf', '.svg': 'image/svg+xml',
+  '.woff2': 'font/woff2', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
 
 // The build folder's parts: page/ (what is shipped), tests/web/ (the error
@@ -25,11 +26,17 @@ export function buildPaths(buildDir) {
 
 // Serves the page at /; below /run/NAME/ARGUMENT/ the same page starts
 // tests/web/NAME.js with the argument instead of the program (error_program).
-function startServer(paths, extraPages = {}, isolated = false) {
+// `answers(path)`, when given, sees every request first; false drops the
+// connection unanswered, as a server that is gone.
+function startServer(paths, extraPages = {}, isolated = false, answers = null) {
   // Cross-origin isolated, a page's clock counts in microseconds, not tenths of a millisecond.
   const headers = isolated ? { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' } : {};
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
+    if (answers && !answers(url.pathname)) {
+      request.socket.destroy();
+      return;
+    }
     let file = null;
     let body = null;
     const run = url.pathname.match(/^\/run\/([a-z_]+)\/([a-z0-9]+)\/(.*)$/);
@@ -45,7 +52,7 @@ function startServer(paths, extraPages = {}, isolated = false) {
     } else if (/^[A-Za-z0-9_.-]*$/.test(name)) {
       file = path.join(paths.page, name === '' ? 'index.html' : name);
     }
-    const type = types[path.extname(file || 'x.html')] || 'application/octet-stream';
+    const type = types[path.extname(file || name) || '.html'] || 'application/octet-stream';
     if (body !== null) {
       response.writeHead(200, { 'content-type': type, ...headers });
       response.end(body);
@@ -68,7 +75,7 @@ function startServer(paths, extraPages = {}, isolated = false) {
 }
 
 // Starts the server and the browser; close() ends both and removes the scratch folder.
-export async function openHarness(buildDir, { extraPages, isolated } = {}) {
+export async function openHarness(buildDir, { extraPages, isolated, answers } = {}) {
   const paths = buildPaths(buildDir);
   const require = createRequire(path.join(paths.npm, 'package.json'));
   const puppeteer = require('puppeteer-core');
@@ -87,7 +94,7 @@ export async function openHarness(buildDir, { extraPages, isolated } = {}) {
     fs.rmSync(scratch, { recursive: true, force: true });
   };
   try {
-    server = await startServer(paths, extraPages, isolated);
+    server = await startServer(paths, extraPages, isolated, answers);
     const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--disable-breakpad'];
     // The sandbox needs a user other than root.
