@@ -1,0 +1,113 @@
+// The page's files the build makes: the cut font and the install icons the
+// same bytes when made again (another time, time zone and locale), the font
+// with exactly the glyphs the program shows under a name its license allows
+// and its notices kept, and the last step of the page's build (the service
+// worker's version and files, files of an earlier build removed).
+//
+//   node page_files_test.mjs BUILD_DIR SOURCE_DIR PYTHON FONT FONT_LICENSE CMAKE
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, describe, test } from 'node:test';
+
+const [buildDir, sourceDir, python, sourceFont, sourceLicense, cmake] = process.argv.slice(2).map((a) => path.resolve(a));
+const pageDir = path.join(buildDir, 'page');
+const codePoints = path.join(buildDir, 'web', 'font-code-points.txt');
+const scratch = fs.mkdtempSync(path.join(buildDir, 'tests', 'web', 'scratch-files-'));
+after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+
+// Another moment, place and language than the build's.
+const elsewhere = { ...process.env, TZ: 'Pacific/Kiritimati', LC_ALL: 'C', LANG: 'C', SOURCE_DATE_EPOCH: '86400' };
+const run = (command, args, env = elsewhere) => execFileSync(command, args, { encoding: 'utf8', env });
+
+// What fontTools reads in a font: its code points, which have an outline,
+// and its names by number.
+function readFont(file) {
+  const script = `
+import json, sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+cmap = font.getBestCmap()
+def drawn(name):
+    glyph = font['glyf'][name]
+    return glyph.numberOfContours != 0
+print(json.dumps({
+    'codePoints': sorted(cmap),
+    'empty': sorted(cp for cp, name in cmap.items() if not drawn(name)),
+    'names': {str(n.nameID): n.toUnicode() for n in font['name'].names if n.platformID == 3},
+}))`;
+  return JSON.parse(run(python, ['-c', script, file]));
+}
+
+describe('the files the build makes', () => {
+  test('the font and the icons are the same bytes when made again', () => {
+    const again = path.join(scratch, 'again');
+    fs.mkdirSync(again);
+    run(python, [path.join(sourceDir, 'cut-font.py'), sourceFont, sourceLicense, codePoints,
+      path.join(again, 'SweetMono.woff2'), path.join(again, 'SweetMono-LICENSE')]);
+    const icons = ['icon-192.png:192:any', 'icon-512.png:512:any', 'icon-maskable-512.png:512:maskable'];
+    run(process.execPath, [path.join(sourceDir, 'make-icons.mjs'), again, ...icons]);
+    for (const name of fs.readdirSync(again)) {
+      assert.ok(fs.readFileSync(path.join(again, name)).equals(fs.readFileSync(path.join(pageDir, name))), `${name} differs`);
+    }
+    assert.equal(fs.readdirSync(again).length, 2 + icons.length);
+  });
+
+  test('the font: every glyph the program shows, renamed, its notices and license kept', () => {
+    const wanted = fs.readFileSync(codePoints, 'utf8').split('\n').filter((l) => l !== '').map((l) => parseInt(l, 16));
+    // The code page's glyphs: every byte but the three shown as a space.
+    assert.equal(wanted.length, 256 - 2);
+    for (const cp of [0x263A, 0x2665, 0x2302, 0x00E9, 0x2591, 0x256C, 0x03C0, 0x25A0]) assert.ok(wanted.includes(cp), cp.toString(16));
+    const cut = readFont(path.join(pageDir, 'SweetMono.woff2'));
+    const source = readFont(sourceFont);
+    assert.deepEqual(cut.codePoints, [...wanted].sort((a, b) => a - b), 'exactly the program\'s glyphs');
+    assert.deepEqual(cut.empty, [0x20], 'every glyph but the space drawn');
+    // A modified font may not carry the names the license reserves; this
+    // one does not carry its source family's either.
+    for (const id of ['1', '3', '4', '6', '16', '17']) {
+      if (cut.names[id] === undefined) continue;
+      assert.doesNotMatch(cut.names[id], /bitstream|vera|dejavu/i, `name ${id}: ${cut.names[id]}`);
+    }
+    assert.equal(cut.names['1'], 'Sweet Mono');
+    for (const id of ['0', '13', '14']) assert.equal(cut.names[id], source.names[id], `notice ${id} kept`);
+    const license = fs.readFileSync(path.join(pageDir, 'SweetMono-LICENSE'), 'utf8');
+    assert.ok(license.endsWith(fs.readFileSync(sourceLicense, 'utf8')), 'the font\'s license in full');
+    assert.match(license.split('\n\n')[0], /modified/);
+    // The page asks for it by that name.
+    assert.match(fs.readFileSync(path.join(pageDir, 'page.css'), 'utf8'), /font-family: "Sweet Mono";\s*src: url\("SweetMono\.woff2"\) format\("woff2"\)/);
+  });
+});
+
+describe('the page\'s last build step', () => {
+  // A page folder of two files and one an earlier build left.
+  const folder = path.join(scratch, 'page');
+  const finish = (files) => {
+    run(cmake, [`-DPAGE_DIR=${folder}`, `-DFILES=${files.join(',')}`, '-DVERSION=9.8',
+      `-DTEMPLATE=${path.join(sourceDir, 'service-worker.in.js')}`, `-DOUTPUT=${path.join(folder, 'service-worker.js')}`,
+      '-P', path.join(sourceDir, 'finish-page.cmake')]);
+    const worker = fs.readFileSync(path.join(folder, 'service-worker.js'), 'utf8');
+    const release = worker.match(/const release = \{ version: '([^']+)', files: \[([^\]]*)\] \};/);
+    assert.ok(release, 'the worker is given its release');
+    return { version: release[1], files: JSON.parse(`[${release[2]}]`), worker };
+  };
+
+  test('the version names the files\' contents; stale files go', () => {
+    fs.mkdirSync(folder);
+    fs.writeFileSync(path.join(folder, 'index.html'), 'one');
+    fs.writeFileSync(path.join(folder, 'a.js'), 'two');
+    fs.writeFileSync(path.join(folder, 'Old.ttf'), 'left by an earlier build');
+    const first = finish(['index.html', 'a.js']);
+    assert.match(first.version, /^9\.8-[0-9a-f]{16}$/);
+    assert.deepEqual(first.files, ['index.html', 'a.js']);
+    assert.deepEqual(fs.readdirSync(folder).sort(), ['a.js', 'index.html', 'service-worker.js']);
+    assert.doesNotMatch(first.worker, /@RELEASE@/);
+    assert.equal(finish(['index.html', 'a.js']).worker, first.worker, 'the same files, the same worker');
+    fs.writeFileSync(path.join(folder, 'a.js'), 'three');
+    assert.notEqual(finish(['index.html', 'a.js']).version, first.version, 'a changed file, another version');
+    fs.renameSync(path.join(folder, 'a.js'), path.join(folder, 'b.js'));
+    fs.writeFileSync(path.join(folder, 'b.js'), 'two');
+    assert.notEqual(finish(['index.html', 'b.js']).version, first.version, 'a renamed file, another version');
+  });
+});
