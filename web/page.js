@@ -182,5 +182,7 @@
     event.stopImmediatePropagation();
     window.location.reload();
   }, true);
-  workers.register('service-worker.js').catch(() => {});
+  // Once the page has loaded: the worker's own fetching of every file does
+  // not compete with the page's.
+  window.addEventListener('load', () => { workers.register('service-worker.js').catch(() => {}); });
 })();

@@ -62,8 +62,11 @@ function instrument() {
   };
 }
 
+// Each load in a browser context of its own: a first visit, with no service
+// worker of an earlier load answering one page's requests and not the other's.
 async function measure(url) {
-  const page = await harness.browser.newPage();
+  const context = await harness.browser.createBrowserContext();
+  const page = await context.newPage();
   try {
     await page.setViewport({ width: 1000, height: 700 });
     await page.evaluateOnNewDocument(instrument);
@@ -81,7 +84,7 @@ async function measure(url) {
     }
     return { load, times, isolated };
   } finally {
-    await page.close();
+    await context.close();
   }
 }
 
