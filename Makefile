@@ -40,14 +40,14 @@ CROSS_NEEDS := $(TEST_NEEDS) command:git:git command:x86_64-linux-gnu-g++:g++ $(
 # emscripten's optimizer needs node and Debian's acorn module; the page takes
 # its terminal from the npm registry, its font from fonts-dejavu-core, cut by
 # python3's fontTools and written as WOFF2 with brotli; its tests drive
-# chromium.
+# chromium and zip the page as web-zip does.
 WEB_NEEDS := $(BUILD_NEEDS) command:em++:emscripten command:node:nodejs \
   file:/usr/share/nodejs/acorn/package.json:node-acorn command:npm:npm \
   file:/usr/src/googletest/CMakeLists.txt:googletest \
   file:/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf:fonts-dejavu-core \
   command:python3:python3 file:/usr/lib/python3/dist-packages/fontTools/subset/__init__.py:python3-fonttools \
   file:/usr/lib/python3/dist-packages/brotli.py:python3-brotli
-WEB_TEST_NEEDS := $(WEB_NEEDS) command:chromium:chromium
+WEB_TEST_NEEDS := $(WEB_NEEDS) command:chromium:chromium command:zip:zip
 
 PREFIX ?= /usr/local
 DESTDIR ?=

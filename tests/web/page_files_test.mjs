@@ -1,8 +1,9 @@
 // The page's files the build makes: the cut font and the install icons the
 // same bytes when made again (another time, time zone and locale), the font
 // with exactly the glyphs the program shows under a name its license allows
-// and its notices kept, and the last step of the page's build (the service
-// worker's version and files, files of an earlier build removed).
+// and its notices kept, the last step of the page's build (the service
+// worker's version and files, files of an earlier build removed), and the
+// page's zip (every file, the same bytes when made again).
 //
 //   node page_files_test.mjs BUILD_DIR SOURCE_DIR PYTHON FONT FONT_LICENSE CMAKE
 
@@ -109,5 +110,36 @@ describe('the page\'s last build step', () => {
     fs.renameSync(path.join(folder, 'a.js'), path.join(folder, 'b.js'));
     fs.writeFileSync(path.join(folder, 'b.js'), 'two');
     assert.notEqual(finish(['index.html', 'b.js']).version, first.version, 'a renamed file, another version');
+  });
+});
+
+describe('the page\'s zip', () => {
+  const bundle = path.join(sourceDir, '..', 'scripts', 'web-bundle');
+  const zipIn = (folder, umask, env, page = pageDir) => {
+    execFileSync('sh', ['-c', `umask ${umask} && exec "$0" "$@"`, bundle, page, folder],
+      { encoding: 'utf8', env: { ...env, SOURCE_DATE_EPOCH: '1700000000' } });
+    const [name] = fs.readdirSync(folder);
+    return path.join(folder, name);
+  };
+  const entries = (zip) => run(python, ['-c', 'import sys, zipfile; print("\\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))', zip])
+    .split('\n').filter((l) => l !== '');
+
+  test('every file of the page in one folder, the same bytes when made again', () => {
+    const first = zipIn(path.join(scratch, 'zip-1'), '022', process.env);
+    const second = zipIn(path.join(scratch, 'zip-2'), '077', elsewhere);
+    assert.ok(fs.readFileSync(first).equals(fs.readFileSync(second)), 'the two zips differ');
+    const folder = path.basename(first, '.zip');
+    assert.match(folder, /^sweethearometer-[0-9.]+-web$/);
+    assert.deepEqual(entries(first), fs.readdirSync(pageDir).sort().map((name) => `${folder}/${name}`));
+  });
+
+  test('refused when the page\'s files are not those its service worker keeps', () => {
+    const page = path.join(scratch, 'page-and-more');
+    fs.cpSync(pageDir, page, { recursive: true });
+    fs.writeFileSync(path.join(page, 'stray.txt'), 'not the page\'s');
+    assert.throws(() => zipIn(path.join(scratch, 'zip-stray'), '022', process.env, page), /not those its service worker lists/);
+    fs.rmSync(path.join(page, 'stray.txt'));
+    fs.rmSync(path.join(page, 'icon-192.png'));
+    assert.throws(() => zipIn(path.join(scratch, 'zip-short'), '022', process.env, page), /not those its service worker lists/);
   });
 });
