@@ -163,6 +163,8 @@
 (() => {
   if (!('serviceWorker' in navigator)) return;
   const workers = navigator.serviceWorker;
+  const script = new URL('service-worker.js', document.baseURI).href;
+  const ours = (worker) => worker !== null && worker.scriptURL === script;
   let controller = workers.controller;
   let used = false;
   let outdated = false;
@@ -172,8 +174,10 @@
   workers.addEventListener('controllerchange', () => {
     const before = controller;
     controller = workers.controller;
-    // On the first visit the worker only starts keeping the files the page has.
-    if (!before) return;
+    // Only a new version of this page's worker after another: on the first
+    // visit it only starts keeping the files the page has, also when the page
+    // was answered by the worker of a folder above it.
+    if (!ours(before) || !ours(controller)) return;
     if (used) outdated = true;
     else window.location.reload();
   });

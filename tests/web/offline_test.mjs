@@ -18,7 +18,11 @@ import { buildPaths, differences, openHarness, showScreen, typeKeys, waitFor } f
 const buildDir = path.resolve(process.argv[2] || process.env.SWEET_BUILD_DIR || 'build-web');
 const pageDir = buildPaths(buildDir).page;
 const scenariosTool = path.join(buildDir, 'tests', 'web', 'page_scenarios.js');
-const firstCycle = JSON.parse(execFileSync(process.execPath, [scenariosTool, 'FirstCycle', '80', '25'], { encoding: 'utf8' })).steps;
+const scenario = (name) => JSON.parse(execFileSync(process.execPath, [scenariosTool, name, '80', '25'], { encoding: 'utf8' }));
+const firstCycle = scenario('FirstCycle').steps;
+// An argument the error program (the page's tests' other program) takes.
+const errorArgument = scenario(execFileSync(process.execPath, [scenariosTool, 'list'], { encoding: 'utf8' })
+  .split('\n').find((name) => name.startsWith('ErrorReport.'))).arguments[0];
 const usualWindow = { width: 1000, height: 700 };
 
 // What the server is given to serve instead of the built files (a new
@@ -199,6 +203,29 @@ describe('the page installed and offline', () => {
       assert.deepEqual(problems, []);
     } finally {
       for (const name of Object.keys(replaced)) delete replaced[name];
+      await done();
+    }
+  });
+
+  test('a copy of the page in a folder below another is not reloaded when its own worker takes over', async () => {
+    const { done, page, problems } = await visit();
+    try {
+      await untilKept(page);
+      // Whether the page asks to be reloaded, seen as it asks.
+      await page.evaluateOnNewDocument(() => {
+        navigation.addEventListener('navigate', () => { window.sweetNavigating = true; });
+      });
+      const folder = `${harness.origin}/run/error_program/${errorArgument}/`;
+      await page.goto(folder);
+      assert.equal(await page.evaluate(() => navigator.serviceWorker.controller.scriptURL), `${harness.origin}/service-worker.js`,
+        'answered by the worker of the folder above');
+      await page.waitForFunction((own) => navigator.serviceWorker.controller !== null &&
+        navigator.serviceWorker.controller.scriptURL === own, {}, `${folder}service-worker.js`);
+      assert.deepEqual(await page.evaluate(() => [window.sweetNavigating === true, performance.getEntriesByType('navigation')[0].type]),
+        [false, 'navigate'], 'not reloaded');
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'ended');
+      assert.deepEqual(problems, []);
+    } finally {
       await done();
     }
   });
