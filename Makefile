@@ -12,7 +12,7 @@ CXX_NEED := compiler:$(if $(filter default,$(origin CXX)),c++$(comma)g++$(comma)
 BUILD_NEEDS := command:cmake:cmake command:ninja:ninja-build
 TEST_NEEDS := $(BUILD_NEEDS) command:pkg-config:pkg-config module:gtest:libgtest-dev \
   module:gmock:libgmock-dev module:vterm:libvterm-dev module:benchmark:libbenchmark-dev \
-  command:screen:screen command:ps:procps
+  command:screen:screen command:ps:procps command:dpkg-deb:dpkg command:zip:zip command:zipinfo:unzip
 CLANG_NEED := command:clang++-14:clang-14
 CLANG_RUNTIME_NEED := file:/usr/lib/llvm-14/lib/clang/*/lib/*/libclang_rt.fuzzer*.a:libclang-rt-14-dev
 LIBCXX_NEEDS := $(BUILD_NEEDS) $(CLANG_NEED) command:pkg-config:pkg-config module:vterm:libvterm-dev \
