@@ -6,12 +6,13 @@
 # command, a pkg-config module or a file, with the Debian package that has it.
 # Off Debian the script names what is missing, to be installed by hand.
 comma := ,
-# The compiler CMake picks: CXX when given, otherwise the first it finds.
-CXX_NEED := command:$(if $(filter default,$(origin CXX)),c++$(comma)g++$(comma)clang++,$(firstword $(CXX))):g++
+# The compiler CMake picks: CXX when given, otherwise the first it finds; the
+# package is known from its name (clang++-19: clang-19).
+CXX_NEED := compiler:$(if $(filter default,$(origin CXX)),c++$(comma)g++$(comma)clang++,$(firstword $(CXX)))
 BUILD_NEEDS := command:cmake:cmake command:ninja:ninja-build
 TEST_NEEDS := $(BUILD_NEEDS) command:pkg-config:pkg-config module:gtest:libgtest-dev \
   module:gmock:libgmock-dev module:vterm:libvterm-dev module:benchmark:libbenchmark-dev \
-  command:screen:screen command:ps:procps
+  command:screen:screen command:ps:procps command:dpkg-deb:dpkg command:zip:zip command:zipinfo:unzip
 CLANG_NEED := command:clang++-14:clang-14
 CLANG_RUNTIME_NEED := file:/usr/lib/llvm-14/lib/clang/*/lib/*/libclang_rt.fuzzer*.a:libclang-rt-14-dev
 LIBCXX_NEEDS := $(BUILD_NEEDS) $(CLANG_NEED) command:pkg-config:pkg-config module:vterm:libvterm-dev \
@@ -126,7 +127,7 @@ libcxx:
 # does), no warnings as errors, the C++ run-time linked shared as distributions
 # require; then every test. CXX picks the compiler.
 packaged:
-	./scripts/install-deps $(TEST_NEEDS) command:$(firstword $(CXX)):g++ command:dpkg-buildflags:dpkg-dev
+	./scripts/install-deps $(TEST_NEEDS) compiler:$(firstword $(CXX)) command:dpkg-buildflags:dpkg-dev
 	rm -rf build-packaged
 	eval "$$(dpkg-buildflags --export=sh)" && export CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" && \
 	  CXX="$(CXX)" cmake -S . -B build-packaged -DCMAKE_BUILD_TYPE=Release -DSWEET_STATIC_RUNTIME=OFF >/dev/null

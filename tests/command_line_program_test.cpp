@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <ostream>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,19 @@ TEST(Answer, VersionIsTheProjectsWithTheLicense) {
   const std::string& version = p.captured_stdout();
   EXPECT_EQ(version.substr(0, version.find('\n')), "sweethearometer " SWEET_PROJECT_VERSION);
   EXPECT_NE(version.find("MIT License"), std::string::npos) << version;
+  // Where the license's text is, for each way the program comes: the files
+  // the release and make install put it in (read across line ends).
+  const std::string words = std::regex_replace(version, std::regex("\n *"), " ");
+  for (const char* where :
+       {"the license that came with this program", "LICENSE.txt in the Windows zip",
+        "LICENSE in a Linux tarball", "/usr/share/doc/sweethearometer/copyright",
+        "share/doc/sweethearometer/LICENSE", "https://opensource.org/licenses/MIT"}) {
+    EXPECT_NE(words.find(where), std::string::npos) << where << " in\n" << version;
+  }
+  for (std::size_t start = 0, end; (end = version.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    EXPECT_LT(end - start, 80u) << version.substr(start, end - start);
+  }
 }
 
 struct RefusalCase {

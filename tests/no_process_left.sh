@@ -2,11 +2,13 @@
 # Runs after every other test: fails when a process the tests started is still
 # running. Those are the processes whose command line names a file of the build
 # folder: a program under test, a test program's own fork, a GNU screen session
-# with the program inside. One that is just ending gets a few seconds.
-# Usage: no_process_left.sh ABSOLUTE/BUILD/FOLDER
+# with the program inside. One that is just ending gets a few seconds
+# (SECONDS, 10 by default).
+# Usage: no_process_left.sh ABSOLUTE/BUILD/FOLDER [SECONDS]
 set -u
 
 export BUILD_FOLDER="$1/"
+grace=${2:-10}
 self=$$
 
 # Every process as "pid ppid command line", less this check itself, what it
@@ -34,7 +36,7 @@ while :; do
   fi
   [ -z "$left" ] && exit 0
   rounds=$((rounds + 1))
-  [ "$rounds" -ge 10 ] && break
+  [ "$rounds" -ge "$grace" ] && break
   sleep 1
 done
 echo "processes the tests left running (process id, command line):"

@@ -739,6 +739,27 @@ TEST(Renderer, GiveBackLeavesTheShellRightAfterTheLastOutput) {
   EXPECT_NE(back.find("\x1b[0m"), std::string::npos);
 }
 
+// Resized in width only after the last update, with lines below the cursor
+// (so the band could start on several lines): the shell's cursor goes where
+// a renderer new to that size shows it, not where the old width's band
+// would put it.
+TEST(Renderer, GiveBackAfterAWidthOnlyResizeTakesTheNewWidthsBand) {
+  const DisplaySize before{10, 40}, after{10, 60};
+  Rig rig(ColourMode::palette16, before);
+  fill_window(rig);
+  rig.screen.show_cursor();
+  rig.screen.move_cursor(12, 1);
+  rig.flush();
+  rig.resize(after);
+  rig.term.feed(rig.renderer.restore_bytes(rig.screen, after));
+
+  Rig fresh(ColourMode::palette16, after);
+  fresh.screen = rig.screen;
+  fresh.flush();
+  EXPECT_EQ(rig.term.cursor_row(), fresh.term.cursor_row());
+  EXPECT_EQ(rig.term.cursor_column(), fresh.term.cursor_column());
+}
+
 TEST(Renderer, ColourModeFromEnvironment) {
   struct Case {
     const char* colorterm;

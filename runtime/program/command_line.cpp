@@ -101,7 +101,13 @@ std::string version_text() {
   return "sweethearometer " SWEET_VERSION
          "\n"
          "Copyright (C) 2026 the sweethearometer authors\n"
-         "MIT License: the LICENSE file, or https://opensource.org/licenses/MIT\n"
+         // Where each way of getting the program puts the license's text.
+         "MIT License (https://opensource.org/licenses/MIT); its text is in the\n"
+         "license that came with this program:\n"
+         "  LICENSE.txt in the Windows zip,\n"
+         "  LICENSE in a Linux tarball and in the web page's zip,\n"
+         "  /usr/share/doc/sweethearometer/copyright from the Debian package,\n"
+         "  share/doc/sweethearometer/LICENSE below the prefix of make install.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 

@@ -69,7 +69,12 @@ inline constexpr std::string_view kExpectedHelp =
 inline constexpr std::string_view kExpectedVersion =
     "sweethearometer " SWEET_PROJECT_VERSION "\n"
     "Copyright (C) 2026 the sweethearometer authors\n"
-    "MIT License: the LICENSE file, or https://opensource.org/licenses/MIT\n"
+    "MIT License (https://opensource.org/licenses/MIT); its text is in the\n"
+    "license that came with this program:\n"
+    "  LICENSE.txt in the Windows zip,\n"
+    "  LICENSE in a Linux tarball and in the web page's zip,\n"
+    "  /usr/share/doc/sweethearometer/copyright from the Debian package,\n"
+    "  share/doc/sweethearometer/LICENSE below the prefix of make install.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 }  // namespace sweet::test

@@ -221,7 +221,8 @@ void ConsoleHost::make_redirect(int fd, Stream stream) {
   });
 }
 
-void ConsoleHost::start(const std::vector<std::wstring>& command, ProgramStreams streams) {
+void ConsoleHost::start(const std::vector<std::wstring>& command, ProgramStreams streams,
+                        StartedAs as) {
   const Stream kinds[3] = {streams.input, streams.output, streams.error};
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -236,10 +237,14 @@ void ConsoleHost::start(const std::vector<std::wstring>& command, ProgramStreams
     }
   }
   std::wstring line = command_line(command);
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                      &process_)) {
-    fail("starting " + to_utf8(line));
-  }
+  // The child inherits whether Ctrl+C is ignored; the host ignores it only
+  // while it starts one.
+  const bool ignore = as == StartedAs::ctrl_c_ignored;
+  if (ignore) SetConsoleCtrlHandler(nullptr, TRUE);
+  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &si, &process_);
+  if (ignore) SetConsoleCtrlHandler(nullptr, FALSE);
+  if (!started) fail("starting " + to_utf8(line));
   // Only the program holds its ends now: a pipe closes when it ends.
   for (Redirect& r : redirects_) close(r.program_end);
 }

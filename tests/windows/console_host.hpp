@@ -45,6 +45,10 @@ struct ProgramStreams {
 // A console path as Windows programs under wine see it: Unix paths on drive Z:.
 std::wstring windows_path(const std::string& path);
 
+// How the parent starts the program: as usual, or with Ctrl+C ignored, as
+// `start /b` and some parents leave it (the child inherits it).
+enum class StartedAs { usual, ctrl_c_ignored };
+
 class ConsoleHost {
  public:
   using Clock = std::chrono::steady_clock;
@@ -59,7 +63,8 @@ class ConsoleHost {
   ConsoleHost& operator=(const ConsoleHost&) = delete;
 
   // Starts the program (its arguments quoted as needed) on this console.
-  void start(const std::vector<std::wstring>& command, ProgramStreams streams = {});
+  void start(const std::vector<std::wstring>& command, ProgramStreams streams = {},
+             StartedAs as = StartedAs::usual);
   DWORD process_id() const { return process_.dwProcessId; }
 
   // Appends the key events to the console's input buffer.

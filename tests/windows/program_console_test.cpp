@@ -45,14 +45,14 @@ class ProgramOnConsole : public ::testing::Test {
 
   // The console with the shell's modes and colours, then the program.
   void start(StartingConsole console = kUsersConsole, std::vector<std::wstring> command = {},
-             ProgramStreams streams = {}) {
+             ProgramStreams streams = {}, StartedAs as = StartedAs::usual) {
     host_.emplace(console.size);
     host_->print_lines(console.lines_before);
     host_->set_modes(kShellInputMode, kShellOutputMode);
     host_->set_text_attribute(kShellAttribute);
     before_ = host_->snapshot();
     if (command.empty()) command = {windows_path(SWEET_PROGRAM)};
-    host_->start(command, streams);
+    host_->start(command, streams, as);
   }
 
   ConsoleHost& host() { return *host_; }
@@ -370,6 +370,41 @@ INSTANTIATE_TEST_SUITE_P(
                 [](ConsoleHost& h) { ASSERT_TRUE(h.control_event(CTRL_SHUTDOWN_EVENT)); },
                 while_typing_ali}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A parent (or `start /b`) may start the program with Ctrl+C ignored; the
+// break key ends it all the same.
+TEST_F(ProgramOnConsole, StartedWithCtrlCIgnoredEndsOnCtrlC) {
+  start(kUsersConsole, {}, {}, StartedAs::ctrl_c_ignored);
+  ASSERT_TRUE(reads_keys());
+  host().type(typed("Alice\rBob\rAli"));
+  ASSERT_TRUE(shows(while_typing_ali()));
+  ASSERT_TRUE(host().control_event(CTRL_C_EVENT));
+  ASSERT_TRUE(ended_with_status(0));
+  EXPECT_EQ(console_differences(host().snapshot(), while_typing_ali()), "");
+  EXPECT_TRUE(given_back());
+}
+
+// The window closed while the program is busy (its main thread stopped): the
+// handler waits for the program's own end as long as the system allows it
+// time, then gives the console back itself with the cursor right after the
+// last output the program showed.
+TEST_F(ProgramOnConsole, ClosedWhileBusyTheConsoleIsGivenBackAfterAWait) {
+  start();
+  ASSERT_TRUE(reads_keys());
+  host().type(typed("Alice\rBob\rAli"));
+  ASSERT_TRUE(shows(while_typing_ali()));
+  host().suspend();
+  const auto asked = ConsoleHost::Clock::now();
+  const bool delivered = host().control_event(CTRL_CLOSE_EVENT);
+  const auto waited = ConsoleHost::Clock::now() - asked;
+  const ConsoleSnapshot after = host().snapshot();
+  host().resume();
+  ASSERT_TRUE(delivered);
+  EXPECT_GE(waited, std::chrono::seconds(2));
+  EXPECT_EQ(console_differences(after, while_typing_ali()), "");
+  EXPECT_TRUE(given_back());
+  EXPECT_TRUE(host().wait_exit().has_value()) << host().failure_message();
+}
 
 struct TypedAheadCase {
   const char* name;

@@ -1,7 +1,9 @@
 #!/bin/sh
 # scripts/install-deps run with a PATH of stub commands only: no dpkg-query,
 # apt-get and sudo only where a case puts them. The stubs record their calls,
-# so each case checks the exit status, standard error and what was installed.
+# interleaved with what the script writes on standard output, so each case
+# checks the exit status, standard error, what was installed and what was
+# said before.
 # Usage: install_deps_test.sh PATH/TO/install-deps
 #
 # The stubs' bodies are single-quoted on purpose; the lists of requirements
@@ -38,7 +40,8 @@ make_stub() {
 # check NAME STATUS STDERR CALLS STUBS REQUIREMENT...
 #   STUBS: words cmd:NAME (a command on PATH), module:NAME (known to the
 #   pkg-config stub), file:NAME (the file $work/files/NAME), uid:N (what id -u
-#   says; 1000 otherwise). CALLS: the stubs' calls, each followed by ';'.
+#   says; 1000 otherwise). CALLS: the lines of standard output and the stubs'
+#   calls in the order they came, each followed by ';'.
 check() {
   name=$1 status=$2 stderr=$3 calls=$4 stubs=$5
   shift 5
@@ -57,7 +60,7 @@ check() {
   chmod +x "$work/bin/id"
   ln -s "$(command -v env)" "$work/bin/env"
 
-  PATH="$work/bin" /bin/sh "$script" "$@" >"$work/stdout" 2>"$work/stderr"
+  PATH="$work/bin" /bin/sh "$script" "$@" >>"$work/calls" 2>"$work/stderr"
   got_status=$?
   got_stderr=$(cat "$work/stderr")
   got_calls=$( [ -e "$work/calls" ] && tr '\n' ';' <"$work/calls")
@@ -79,6 +82,9 @@ f=$work/files
 all="cmd:cmake cmd:ninja cmd:pkg-config module:vterm file:sources"
 needs="command:cmake:cmake command:ninja:ninja-build module:vterm:libvterm-dev file:$f/sources:src-pkg"
 install="apt-get install -y -q --no-install-recommends"
+sizes="apt-get lists them all with the download and disk sizes before it downloads"
+as_root="and what they depend on, as root; $sizes"
+through_sudo="and what they depend on, as root through sudo, which may ask for your password; $sizes"
 
 check "everything there, no apt: nothing done" 0 "" "" \
   "$all" $needs
@@ -105,22 +111,44 @@ check "a file found by a pattern" 0 "" "" \
 check "a pattern that matches nothing" 1 \
   "install-deps: missing, to install by hand: $f/libx-*.a" "" \
   "file:liby-14.a" "file:$f/libx-*.a:libx-dev"
-check "missing as root with apt: update, then install of its package" 0 "" \
-  "apt-get update -q [];$install ninja-build [noninteractive];" \
+check "missing as root with apt: said, then update, then install of its package" 0 "" \
+  "install-deps: missing the command ninja;install-deps: installing the Debian packages ninja-build $as_root;apt-get update -q [];$install ninja-build [noninteractive];" \
   "cmd:cmake cmd:pkg-config module:vterm file:sources cmd:apt-get uid:0" $needs
-check "missing with apt through sudo" 0 "" \
-  "sudo;apt-get update -q [];sudo;$install libvterm-dev src-pkg [noninteractive];" \
+check "missing with apt through sudo: said so before sudo runs" 0 "" \
+  "install-deps: missing the pkg-config module vterm, $f/sources;install-deps: installing the Debian packages libvterm-dev src-pkg $through_sudo;sudo;apt-get update -q [];sudo;$install libvterm-dev src-pkg [noninteractive];" \
   "cmd:cmake cmd:ninja cmd:pkg-config cmd:apt-get cmd:sudo" $needs
 check "missing with apt, neither root nor sudo: nothing run" 1 \
   "install-deps: need root or sudo to install: ninja-build (for the command ninja)" "" \
   "cmd:cmake cmd:pkg-config module:vterm file:sources cmd:apt-get" $needs
 check "a package needed twice is installed once" 0 "" \
-  "apt-get update -q [];$install clang-14 [noninteractive];" \
+  "install-deps: missing the command clang++-14, the command clang-14;install-deps: installing the Debian packages clang-14 $as_root;apt-get update -q [];$install clang-14 [noninteractive];" \
   "cmd:apt-get uid:0" "command:clang++-14:clang-14" "command:clang-14:clang-14"
 check "a package of another architecture: that architecture added first" 0 "" \
-  "dpkg --add-architecture arm64;apt-get update -q [];$install libc6:arm64 libc6 libc6:amd64 [noninteractive];" \
+  "install-deps: missing $f/arm64/libc.so.6, $f/libc.so.6, $f/amd64/libc.so.6;install-deps: installing the Debian packages libc6:arm64 libc6 libc6:amd64 $as_root;dpkg --add-architecture arm64;apt-get update -q [];$install libc6:arm64 libc6 libc6:amd64 [noninteractive];" \
   "cmd:apt-get cmd:dpkg uid:0" "file:$f/arm64/libc.so.6:libc6:arm64" "file:$f/libc.so.6:libc6" \
   "file:$f/amd64/libc.so.6:libc6:amd64"
+# The compiler's package from its name, as CXX names it (a path too).
+for row in "g++ g++" "c++ g++" "clang++ clang" "clang++-19 clang-19" "g++-12 g++-12" \
+  "/opt/none/bin/clang++-14 clang-14"; do
+  set -- $row
+  check "the compiler $1 is in the package $2" 0 "" \
+    "install-deps: missing the compiler $1;install-deps: installing the Debian packages $2 $as_root;apt-get update -q [];$install $2 [noninteractive];" \
+    "cmd:apt-get uid:0" "compiler:$1"
+done
+check "the first of the default compilers names the package" 0 "" \
+  "install-deps: missing the compiler c++ or g++ or clang++;install-deps: installing the Debian packages g++ $as_root;apt-get update -q [];$install g++ [noninteractive];" \
+  "cmd:apt-get uid:0" "compiler:c++,g++,clang++"
+check "a compiler there is enough, whatever its name" 0 "" "" \
+  "cmd:icpx cmd:apt-get uid:0" "compiler:icpx"
+for name in icpx clang++-x g++- ccache; do
+  check "an unknown compiler that is missing stops, named: $name" 1 \
+    "install-deps: the C++ compiler '$name' is not installed, and which package has it is not known here: install it by hand, or name g++, g++-N, clang++ or clang++-N" "" \
+    "cmd:apt-get uid:0" "command:cmake:cmake" "compiler:$name"
+done
+check "a missing compiler without apt: named to install by hand" 1 \
+  "install-deps: missing, to install by hand: the compiler clang++-19" "" \
+  "" "compiler:clang++-19"
+
 check "a malformed requirement stops before anything" 2 \
   "install-deps: a requirement is KIND:WHAT:PACKAGE, not 'ninja-build'" "" \
   "cmd:apt-get uid:0" "ninja-build"
