@@ -1,8 +1,9 @@
 #pragma once
 // The seam between the console's pure cores and the platform: what one
-// platform's console does for the session. The POSIX binding (console/posix/)
-// and the Windows console binding (console/windows/) each implement it; the
-// session and the frame see nothing else of the platform.
+// platform's console does for the session. The POSIX binding (console/posix/),
+// the Windows console binding (console/windows/) and the browser binding
+// (console/web/) each implement it, one in each build; the session and the
+// frame see nothing else of the platform.
 
 #include <memory>
 #include <string>

@@ -10,8 +10,8 @@
 
 #include "app/main_loop.hpp"
 #include "console/console_binding.hpp"
-#include "runtime/program/command_line.hpp"
-#include "runtime/program/frame.hpp"
+#include "program/command_line.hpp"
+#include "program/frame.hpp"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/support/expected_grid.hpp"
+#include "tests/posix/expected_grid.hpp"
 #include "tests/support/program_grids.hpp"
-#include "tests/support/program_under_test.hpp"
-#include "tests/support/pty_program.hpp"
+#include "tests/posix/program_under_test.hpp"
+#include "tests/posix/pty_program.hpp"
 
 namespace sweet::test {
 namespace {
@@ -407,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileStopped, ::testing::Values(SIGTERM,
                          [](const auto& info) { return signal_name(info.param); });
 
 // Every end path again with tcsetattr interrupted (EINTR) at the first
-// attempt of each call, by the interposer tests/support/tcsetattr_eintr.cpp:
+// attempt of each call, by the interposer tests/posix/tcsetattr_eintr.cpp:
 // a call site that does not try again leaves the terminal not taken (the
 // program ends at once) or not given back (the settings differ afterwards).
 class InterruptedSettings : public ::testing::Test {
@@ -547,7 +547,7 @@ TEST_F(InterruptedSettings, SuspendAndResume) {
 }
 
 // Signals raised inside the program, by the interposer
-// tests/support/raise_at_output.cpp, at the two moments the key wait must not
+// tests/posix/raise_at_output.cpp, at the two moments the key wait must not
 // miss one: inside the write of an update (here the echo of a typed key),
 // and at the entry of select, after the wait has looked at the flags. Each is
 // acted on at once: no further key comes.
@@ -643,7 +643,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A terminal left non-blocking whose reader is slow: writes to it take part
-// of their bytes or none (the interposer tests/support/slow_terminal.cpp
+// of their bytes or none (the interposer tests/posix/slow_terminal.cpp
 // makes them so in turn). The program waits until the terminal takes more
 // and plays on to the usual end, every byte shown.
 TEST(SlowTerminal, TheProgramWaitsForItAndPlaysOn) {

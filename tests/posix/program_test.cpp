@@ -25,10 +25,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/expected_grid.hpp"
+#include "tests/posix/expected_grid.hpp"
 #include "tests/support/program_grids.hpp"
-#include "tests/support/program_under_test.hpp"
-#include "tests/support/pty_program.hpp"
+#include "tests/posix/program_under_test.hpp"
+#include "tests/posix/pty_program.hpp"
 
 namespace sweet::test {
 namespace {
