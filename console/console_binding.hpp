@@ -43,6 +43,17 @@ struct OpenedConsole {
 // and takes it over; touches nothing when it cannot.
 OpenedConsole open_console();
 
+// The parts of the help that are this platform's, each line ending in a line
+// end: the keys beyond those every console has, the environment that plays a
+// part (a section with its heading, or nothing), and when the program ends
+// with status 1 because it cannot start (the exit status section's line).
+struct ConsoleHelp {
+  std::string_view keys;
+  std::string_view environment;
+  std::string_view cannot_start;
+};
+ConsoleHelp console_help();
+
 // Whole texts to the process's standard output and error; false when the
 // write fails (errno then says why).
 bool write_standard_output(std::string_view bytes) noexcept;
