@@ -77,16 +77,18 @@ build-tests:
 
 # Every benchmark, each figure beside its floor from the same run; in a git
 # checkout on x86_64 also the static release executable of the commit beside
-# this build's.
+# this build's. The figures also go into BENCH_FIGURES, with the date and
+# the machine.
 BENCH_RELEASE := build-release/bench
+BENCH_FIGURES ?= doc/figures/bench.md
 bench: build-tests
 	if [ "$$(uname -m)" = x86_64 ] && [ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "$(CURDIR)" ]; then \
 	  ./scripts/install-deps command:x86_64-linux-gnu-g++:g++ && \
 	  ./scripts/make-release --jobs $(JOBS) --out $(BENCH_RELEASE) linux-x86_64 >/dev/null && \
 	  tar -xzf $(BENCH_RELEASE)/sweethearometer-*-linux-x86_64.tar.gz -C $(BENCH_RELEASE) && \
-	  ./scripts/run-benchmarks build $(BENCH_RELEASE)/sweethearometer-*/sweethearometer; \
+	  ./scripts/run-benchmarks --figures $(BENCH_FIGURES) build $(BENCH_RELEASE)/sweethearometer-*/sweethearometer; \
 	else \
-	  ./scripts/run-benchmarks build; \
+	  ./scripts/run-benchmarks --figures $(BENCH_FIGURES) build; \
 	fi
 
 # PREFIX and DESTDIR as usual, the directories GNUInstallDirs names: by default
@@ -149,13 +151,22 @@ windows:
 	  exit $$status
 
 # The Windows console's key-to-screen time beside a minimal C echo, and the
-# console calls per echoed key, under wine through the tests' console host.
+# console calls per echoed key, under wine through the tests' console host;
+# the figures also go into BENCH_WINDOWS_FIGURES, with the date and the machine.
+BENCH_WINDOWS_OUT := build-windows/bench-figures
+BENCH_WINDOWS_FIGURES ?= doc/figures/bench-windows.md
 bench-windows: windows
+	rm -rf $(BENCH_WINDOWS_OUT) && mkdir -p $(BENCH_WINDOWS_OUT)
 	status=0; \
 	  { ./scripts/wine-run --init $(WINE_PREFIX) && \
-	    ./scripts/wine-run build-windows/bench/windows/key_latency_bench.exe 400 && \
+	    ./scripts/wine-run build-windows/bench/windows/key_latency_bench.exe 400 \
+	      >$(BENCH_WINDOWS_OUT)/key_latency_bench.out && \
+	    cat $(BENCH_WINDOWS_OUT)/key_latency_bench.out && \
 	    WINEPREFIX="$(CURDIR)/$(WINE_PREFIX)" bench/windows/console_calls_per_key.sh \
-	      build-windows/bench/windows/key_latency_bench.exe 200; } || status=$$?; \
+	      build-windows/bench/windows/key_latency_bench.exe 200 >$(BENCH_WINDOWS_OUT)/console_calls_per_key.out && \
+	    cat $(BENCH_WINDOWS_OUT)/console_calls_per_key.out && \
+	    ./scripts/bench-figures windows $(BENCH_WINDOWS_OUT) $(BENCH_WINDOWS_FIGURES) build-windows && \
+	    echo "The figures: $(BENCH_WINDOWS_FIGURES)"; } || status=$$?; \
 	  ./scripts/wine-run --stop $(WINE_PREFIX); \
 	  exit $$status
 

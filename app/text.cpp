@@ -7,11 +7,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <utility>
+
+#include "app/exact_scientific.hpp"
 
 namespace sweet {
 namespace {
@@ -51,17 +52,7 @@ Rounded round_half_up(double magnitude, int count) {
   // one is read exactly, not already rounded.
   constexpr int kExactPrecision = 780;
   std::array<char, kExactPrecision + 16> buffer{};
-#if defined(__EMSCRIPTEN__)
-  // The C++ library of emscripten 3.1.6 has no floating-point to_chars; its
-  // printf writes the exact expansion as well.
-  const int length =
-      std::snprintf(buffer.data(), buffer.size(), "%.*e", kExactPrecision, magnitude);
-  const std::string_view text(buffer.data(), static_cast<std::size_t>(length));
-#else
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                    std::chars_format::scientific, kExactPrecision);
-  const std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-#endif
+  const std::string_view text = exact_scientific(magnitude, kExactPrecision, buffer);
   const std::size_t e_at = text.find('e');
   Rounded rounded;
   std::from_chars(text.data() + e_at + 1 + (text[e_at + 1] == '+'), text.data() + text.size(),

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-#include "tests/support/pty_program.hpp"
+#include "tests/posix/pty_program.hpp"
 
 namespace sweet::bench {
 

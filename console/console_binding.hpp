@@ -1,8 +1,9 @@
 #pragma once
 // The seam between the console's pure cores and the platform: what one
-// platform's console does for the session. The POSIX binding (console/posix/)
-// and the Windows console binding (console/windows/) each implement it; the
-// session and the frame see nothing else of the platform.
+// platform's console does for the session. The POSIX binding (console/posix/),
+// the Windows console binding (console/windows/) and the browser binding
+// (console/web/) each implement it, one in each build; the session and the
+// frame see nothing else of the platform.
 
 #include <memory>
 #include <string>
@@ -41,6 +42,17 @@ struct OpenedConsole {
 // Checks that standard input and output are a console this program can use
 // and takes it over; touches nothing when it cannot.
 OpenedConsole open_console();
+
+// The parts of the help that are this platform's, each line ending in a line
+// end: the keys beyond those every console has, the environment that plays a
+// part (a section with its heading, or nothing), and when the program ends
+// with status 1 because it cannot start (the exit status section's line).
+struct ConsoleHelp {
+  std::string_view keys;
+  std::string_view environment;
+  std::string_view cannot_start;
+};
+ConsoleHelp console_help();
 
 // Whole texts to the process's standard output and error; false when the
 // write fails (errno then says why).

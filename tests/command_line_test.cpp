@@ -1,7 +1,8 @@
-#include "runtime/program/command_line.hpp"
+#include "program/command_line.hpp"
 
 #include <gtest/gtest.h>
 
+#include "console/console_binding.hpp"
 #include "tests/support/expected_answers.hpp"
 
 #include <string>
@@ -48,9 +49,10 @@ TEST(CommandLine, WhatTheArgumentsAskFor) {
 }
 
 // Each text whole, its final line end too: without it the shell's prompt
-// would be glued to the last line.
+// would be glued to the last line. The help is this build's platform's, with
+// the lines its binding gives: a page's names no Ctrl+Z and no TERM.
 TEST(CommandLine, HelpAndVersionTextsAreExactlyTheAnswers) {
-  EXPECT_EQ(help_text(), test::kExpectedHelp);
+  EXPECT_EQ(help_text(console_help()), test::kExpectedHelp);
   EXPECT_EQ(version_text(), test::kExpectedVersion);
 }
 

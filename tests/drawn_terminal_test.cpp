@@ -8,7 +8,7 @@
 #include "console/model/cp437.hpp"
 #include "console/vt/erased_cell.hpp"
 #include "tests/support/expected_colour.hpp"
-#include "tests/support/vterm_screen.hpp"
+#include "tests/posix/vterm_screen.hpp"
 #include "tests/support/without_background_erase.hpp"
 
 namespace sweet {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/printable_bytes.hpp"
+
 namespace sweet {
 namespace {
 
@@ -22,18 +24,7 @@ struct Call {
   std::optional<ProgramPosition> where;  // for the operations that take a position
 };
 
-std::string shown(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code >= 32 && code < 127) {
-      out += c;
-    } else {
-      out.append("\\").append(std::to_string(code));
-    }
-  }
-  return out;
-}
+using test::printable_bytes;
 
 // Thrown when the main loop asks for more names than the script holds.
 struct ScriptExhausted {};
@@ -54,7 +45,7 @@ class RecordingConsole final : public ProgramOps {
     record("set colour " + std::to_string(foreground), where);
   }
   void display_text(const Text& text) override {
-    record("display \"" + shown(text.bytes()) + "\"");
+    record("display \"" + printable_bytes(text.bytes()) + "\"");
   }
   void line_end() override { record("line end"); }
   Text line_entry(ProgramPosition where) override {
@@ -98,7 +89,7 @@ std::string colour(int n) {
   return "set colour " + std::to_string(n);
 }
 std::string display(std::string_view bytes) {
-  return "display \"" + shown(bytes) + "\"";
+  return "display \"" + printable_bytes(bytes) + "\"";
 }
 
 Script title() {

@@ -13,7 +13,7 @@
 #include "console/model/line_entry.hpp"
 #include "console/vt/sequences.hpp"
 #include "tests/support/expected_colour.hpp"
-#include "tests/support/vterm_screen.hpp"
+#include "tests/posix/vterm_screen.hpp"
 #include "tests/support/without_background_erase.hpp"
 
 namespace sweet {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/printable_bytes.hpp"
+
 // Allocations of at least this many bytes fail while a test asks for it, so
 // running out of memory can be shown for each operation that makes a text.
 // The replacement pair below is the whole of the global allocation functions:
@@ -44,19 +46,7 @@ Text text(std::string_view bytes) {
   return Text::from(bytes, ProgramPosition{1});
 }
 
-std::string printable(std::string_view bytes) {
-  if (bytes.size() > 40) return std::string("<").append(std::to_string(bytes.size())) + " bytes>";
-  std::string out;
-  for (const char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code >= 32 && code < 127) {
-      out += c;
-    } else {
-      out.append("\\").append(std::to_string(code));
-    }
-  }
-  return out;
-}
+using test::printable_bytes;
 
 // What an operation gave: its bytes, or the error it raised and where.
 struct Outcome {
@@ -93,10 +83,10 @@ void check(const Case& c) {
   const Outcome got = run(c.operation);
   if (c.bytes) {
     ASSERT_TRUE(got.bytes) << "raised error " << got.error;
-    EXPECT_EQ(printable(*got.bytes), printable(*c.bytes));
+    EXPECT_EQ(printable_bytes(*got.bytes), printable_bytes(*c.bytes));
     EXPECT_EQ(*got.bytes, *c.bytes);
   } else {
-    ASSERT_FALSE(got.bytes) << "gave \"" << printable(*got.bytes) << "\"";
+    ASSERT_FALSE(got.bytes) << "gave \"" << printable_bytes(*got.bytes) << "\"";
     EXPECT_EQ(got.error, c.error);
     EXPECT_EQ(got.where, kWhere);
   }
@@ -237,7 +227,7 @@ TEST(Text, TextToNumber) {
       {"0." + std::string(400, '0') + "1", 0},
   };
   for (const auto& [bytes, value] : cases) {
-    EXPECT_EQ(text_to_number(text(bytes)), value) << '"' << printable(bytes) << '"';
+    EXPECT_EQ(text_to_number(text(bytes)), value) << '"' << printable_bytes(bytes) << '"';
   }
 }
 

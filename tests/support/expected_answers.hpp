@@ -7,7 +7,7 @@
 
 namespace sweet::test {
 
-#ifdef _WIN32
+#if defined(_WIN32)
 inline constexpr std::string_view kExpectedHelp =
     "Usage: sweethearometer [--help | --version]\n"
     "\n"
@@ -32,6 +32,30 @@ inline constexpr std::string_view kExpectedHelp =
     "     report on the screen), or --help or --version answered\n"
     "  1  standard input or output is not a console, or the text of --help\n"
     "     or --version could not be written\n"
+    "  2  an unknown argument\n";
+#elif defined(__EMSCRIPTEN__)
+inline constexpr std::string_view kExpectedHelp =
+    "Usage: sweethearometer [--help | --version]\n"
+    "\n"
+    "A love-match calculator for the terminal. It clears the screen, asks for\n"
+    "two names over and over, counts how often the letters L, O, V, E and S\n"
+    "occur in both together, and shows the match as a percentage. Leave both\n"
+    "names empty to end.\n"
+    "\n"
+    "Keys:\n"
+    "  Enter       ends a name\n"
+    "  Backspace   erases the last character; Escape erases the whole name\n"
+    "  Ctrl+C      ends the program at once, leaving the screen as it is\n"
+    "\n"
+    "Options:\n"
+    "  --help      shows this help and exits\n"
+    "  --version   shows the version, the copyright and the license and exits\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the program ended by itself (both names empty, Ctrl+C, an error\n"
+    "     report on the screen), or --help or --version answered\n"
+    "  1  the page has no terminal to draw on, or the text of --help or\n"
+    "     --version could not be written\n"
     "  2  an unknown argument\n";
 #else
 inline constexpr std::string_view kExpectedHelp =

@@ -18,27 +18,14 @@
 #include <vector>
 
 #include "tests/support/expected_colour.hpp"
+#include "tests/support/printable_bytes.hpp"
 #include "tests/support/program_grids.hpp"
 
 namespace sweet::test {
 namespace {
 
 std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (byte < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", byte);
-      out += buf;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
+  return "\"" + printable_bytes(text) + "\"";
 }
 
 int terminal_colour(int text_colour) {

@@ -17,7 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/vterm_screen.hpp"
+#include "tests/posix/unique_fd.hpp"
+#include "tests/posix/vterm_screen.hpp"
 
 namespace sweet::test {
 
@@ -151,13 +152,17 @@ class PtyProgram {
   void read_reports();
   void read_captures(bool to_end);
   void fail(std::string_view what);
+  // The pseudo-terminal: its master side held here, the terminal's own side returned.
+  UniqueFd open_terminal();
+  // Kills what is still running of the program and the stand-in shell, and reaps the shell.
+  void stop_processes() noexcept;
 
   PtyOptions options_;
   VtermScreen screen_;
-  int master_ = -1;
-  int report_fd_ = -1;
-  int stdout_fd_ = -1;
-  int stderr_fd_ = -1;
+  UniqueFd master_;
+  UniqueFd report_fd_;
+  UniqueFd stdout_fd_;
+  UniqueFd stderr_fd_;
   pid_t shell_pid_ = -1;
   pid_t program_pid_ = -1;
   termios termios_before_{};

@@ -21,10 +21,10 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/support/expected_grid.hpp"
+#include "tests/posix/expected_grid.hpp"
 #include "tests/support/program_grids.hpp"
-#include "tests/support/program_under_test.hpp"
-#include "tests/support/pty_program.hpp"
+#include "tests/posix/program_under_test.hpp"
+#include "tests/posix/pty_program.hpp"
 
 namespace sweet::test {
 namespace {
@@ -149,30 +149,48 @@ void expect_given_back(PtyProgram& p, int row, int column) {
   EXPECT_NE(s.row_text(1, 3), "TOP") << "scroll region left set";
 }
 
-TEST(TerminalEnd, BothNamesEmpty) {
-  PtyProgram p(program(), options());
-  ASSERT_TRUE(at_first_prompt(p));
-  p.type("\r");
-  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) { return cursor_shown_at(s, 4, 9); }))
-      << p.failure_message();
-  p.type("\r");
-  const ExitResult r = p.wait_exit();
-  EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
-  expect_given_back(p, 5, 1);
+// The program ends on a key: the terminal is given back with the cursor
+// where the last output left it, and the screen stays as it was.
+struct EndKeyCase {
+  const char* name;
+  const char* typed;  // before the last key, shown first
+  int row;            // where the cursor then stands
+  int column;
+  const char* last_key;
+  int end_row;  // where the terminal is given back
+  int end_column;
+  const char* row_text;  // the start of the row the end leaves, or nullptr
+};
+// Shown by the test runner instead of the bytes of the case.
+void PrintTo(const EndKeyCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
-TEST(TerminalEnd, CtrlCWhileANameIsTyped) {
+class EndKey : public ::testing::TestWithParam<EndKeyCase> {};
+
+TEST_P(EndKey, GivesTheTerminalBackWhereTheOutputEnded) {
+  const EndKeyCase& c = GetParam();
   PtyProgram p(program(), options());
   ASSERT_TRUE(at_first_prompt(p));
-  p.type("Ali");
-  ASSERT_TRUE(p.wait_until([](const VtermScreen& s) { return cursor_shown_at(s, 3, 12); }))
+  p.type(c.typed);
+  ASSERT_TRUE(p.wait_until([&](const VtermScreen& s) { return cursor_shown_at(s, c.row, c.column); }))
       << p.failure_message();
-  p.type("\x03");
+  p.type(c.last_key);
   const ExitResult r = p.wait_exit();
   EXPECT_TRUE(r.exited && r.status == 0) << r.describe() << "\n" << p.failure_message();
-  EXPECT_EQ(p.screen().row_text(3, 12), "Name 1: Ali ");
-  expect_given_back(p, 3, 12);
+  if (c.row_text != nullptr) {
+    const std::string text(c.row_text);
+    EXPECT_EQ(p.screen().row_text(c.end_row, static_cast<int>(text.size())), text);
+  }
+  expect_given_back(p, c.end_row, c.end_column);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalEnd, EndKey,
+    ::testing::Values(EndKeyCase{"BothNamesEmpty", "\r", 4, 9, "\r", 5, 1, nullptr},
+                      EndKeyCase{"CtrlCWhileANameIsTyped", "Ali", 3, 12, "\x03", 3, 12,
+                                 "Name 1: Ali "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A break signal that finds a whole cycle typed ahead: the program ends at its
 // next look at the keyboard, before any of those keys, and drops them.
@@ -407,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileStopped, ::testing::Values(SIGTERM,
                          [](const auto& info) { return signal_name(info.param); });
 
 // Every end path again with tcsetattr interrupted (EINTR) at the first
-// attempt of each call, by the interposer tests/support/tcsetattr_eintr.cpp:
+// attempt of each call, by the interposer tests/posix/tcsetattr_eintr.cpp:
 // a call site that does not try again leaves the terminal not taken (the
 // program ends at once) or not given back (the settings differ afterwards).
 class InterruptedSettings : public ::testing::Test {
@@ -547,7 +565,7 @@ TEST_F(InterruptedSettings, SuspendAndResume) {
 }
 
 // Signals raised inside the program, by the interposer
-// tests/support/raise_at_output.cpp, at the two moments the key wait must not
+// tests/posix/raise_at_output.cpp, at the two moments the key wait must not
 // miss one: inside the write of an update (here the echo of a typed key),
 // and at the entry of select, after the wait has looked at the flags. Each is
 // acted on at once: no further key comes.
@@ -643,7 +661,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A terminal left non-blocking whose reader is slow: writes to it take part
-// of their bytes or none (the interposer tests/support/slow_terminal.cpp
+// of their bytes or none (the interposer tests/posix/slow_terminal.cpp
 // makes them so in turn). The program waits until the terminal takes more
 // and plays on to the usual end, every byte shown.
 TEST(SlowTerminal, TheProgramWaitsForItAndPlaysOn) {

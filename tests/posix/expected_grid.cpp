@@ -1,4 +1,4 @@
-#include "tests/support/expected_grid.hpp"
+#include "tests/posix/expected_grid.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tests/support/pty_program.hpp"
+#include "tests/posix/pty_program.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#include "tests/support/printable_bytes.hpp"
 
 namespace sweet::test {
 namespace {
@@ -171,11 +173,13 @@ void close_all_but(std::array<int, 4> keep) {
 }
 
 // A pipe whose ends are closed on exec (pipe2 is not everywhere).
-int cloexec_pipe(int ends[2]) {
-  if (pipe(ends) != 0) return -1;
+void cloexec_pipe(UniqueFd& read_end, UniqueFd& write_end) {
+  int ends[2];
+  if (pipe(ends) != 0) throw std::runtime_error(system_error("pipe"));
+  read_end.reset(ends[0]);
+  write_end.reset(ends[1]);
   fcntl(ends[0], F_SETFD, FD_CLOEXEC);
   fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-  return 0;
 }
 
 [[noreturn]] void run_stand_in_shell(const ChildSetup& s, pid_t test_process) {
@@ -246,21 +250,6 @@ void set_nonblocking(int fd) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-std::string printable(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0x1b) {
-      out += "\\e";
-    } else if (c < 0x20 || c == 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 std::string describe_colour(const Colour& c) {
   switch (c.kind) {
@@ -354,7 +343,7 @@ std::string dump(const VtermScreen& screen) {
   }
   const std::string& log = screen.log();
   const std::size_t tail = std::min<std::size_t>(log.size(), 600);
-  out += "last output bytes: " + printable(std::string_view(log).substr(log.size() - tail)) + "\n";
+  out += "last output bytes: " + printable_bytes(std::string_view(log).substr(log.size() - tail)) + "\n";
   return out;
 }
 
@@ -377,33 +366,43 @@ std::string describe(const termios& t) {
   return out;
 }
 
-PtyProgram::PtyProgram(std::vector<std::string> argv, PtyOptions options)
-    : options_(std::move(options)), screen_(options_.rows, options_.columns) {
-  if (argv.empty()) throw std::invalid_argument("no program");
+UniqueFd PtyProgram::open_terminal() {
+  master_.reset(posix_openpt(O_RDWR | O_NOCTTY));
+  if (!master_.valid()) throw std::runtime_error(system_error("posix_openpt"));
+  fcntl(master_.get(), F_SETFD, FD_CLOEXEC);
+  if (grantpt(master_.get()) != 0 || unlockpt(master_.get()) != 0) {
+    throw std::runtime_error(system_error("grantpt/unlockpt"));
+  }
+  const char* slave_name = ptsname(master_.get());
+  if (slave_name == nullptr) throw std::runtime_error(system_error("ptsname"));
+  UniqueFd slave(open(slave_name, O_RDWR | O_NOCTTY));
+  if (!slave.valid()) throw std::runtime_error(system_error("opening the terminal"));
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options_.rows);
   size.ws_col = static_cast<unsigned short>(options_.columns);
-  master_ = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master_ < 0) throw std::runtime_error(system_error("posix_openpt"));
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  if (grantpt(master_) != 0 || unlockpt(master_) != 0) {
-    throw std::runtime_error(system_error("grantpt/unlockpt"));
-  }
-  const char* slave_name = ptsname(master_);
-  if (slave_name == nullptr) throw std::runtime_error(system_error("ptsname"));
-  const int slave = open(slave_name, O_RDWR | O_NOCTTY);
-  if (slave < 0) throw std::runtime_error(system_error("opening the terminal"));
-  if (ioctl(master_, TIOCSWINSZ, &size) != 0) {
-    close(slave);
-    throw std::runtime_error(system_error("TIOCSWINSZ"));
-  }
+  if (ioctl(master_.get(), TIOCSWINSZ, &size) != 0) throw std::runtime_error(system_error("TIOCSWINSZ"));
   if (options_.initial_settings) {
     termios t{};
-    tcgetattr(slave, &t);
+    tcgetattr(slave.get(), &t);
     options_.initial_settings(t);
-    if (tcsetattr(slave, TCSANOW, &t) != 0) throw std::runtime_error(system_error("tcsetattr"));
+    if (tcsetattr(slave.get(), TCSANOW, &t) != 0) throw std::runtime_error(system_error("tcsetattr"));
   }
-  tcgetattr(master_, &termios_before_);
+  tcgetattr(master_.get(), &termios_before_);
+  return slave;
+}
+
+PtyProgram::PtyProgram(std::vector<std::string> argv, PtyOptions options)
+    : options_(std::move(options)), screen_(options_.rows, options_.columns) {
+  if (argv.empty()) throw std::invalid_argument("no program");
+  // The child's ends, closed here once the stand-in shell has them (or on
+  // any failure before that).
+  UniqueFd slave = open_terminal();
+  UniqueFd report_write;
+  UniqueFd out_write;
+  UniqueFd err_write;
+  cloexec_pipe(report_fd_, report_write);
+  if (options_.stdout_not_terminal) cloexec_pipe(stdout_fd_, out_write);
+  if (options_.stderr_captured) cloexec_pipe(stderr_fd_, err_write);
 
   ChildSetup setup;
   setup.argv = std::move(argv);
@@ -417,56 +416,43 @@ PtyProgram::PtyProgram(std::vector<std::string> argv, PtyOptions options)
   setup.argv_ptrs.push_back(nullptr);
   for (auto& e : setup.env) setup.env_ptrs.push_back(e.data());
   setup.env_ptrs.push_back(nullptr);
-  setup.slave = slave;
+  setup.slave = slave.get();
+  setup.report = report_write.get();
+  setup.out_write = out_write.get();
+  setup.err_write = err_write.get();
   setup.stdin_null = options_.stdin_not_terminal;
   setup.nonblocking = options_.nonblocking;
   setup.forward_hangup = options_.forward_hangup;
-
-  int report_pipe[2];
-  if (cloexec_pipe(report_pipe) != 0) throw std::runtime_error(system_error("pipe"));
-  report_fd_ = report_pipe[0];
-  setup.report = report_pipe[1];
-  int out_pipe[2] = {-1, -1};
-  int err_pipe[2] = {-1, -1};
-  if (options_.stdout_not_terminal && cloexec_pipe(out_pipe) != 0) {
-    throw std::runtime_error(system_error("pipe"));
-  }
-  if (options_.stderr_captured && cloexec_pipe(err_pipe) != 0) {
-    throw std::runtime_error(system_error("pipe"));
-  }
-  stdout_fd_ = out_pipe[0];
-  stderr_fd_ = err_pipe[0];
-  setup.out_write = out_pipe[1];
-  setup.err_write = err_pipe[1];
 
   const pid_t self = getpid();
   shell_pid_ = fork();
   if (shell_pid_ < 0) throw std::runtime_error(system_error("fork"));
   if (shell_pid_ == 0) {
-    close(master_);
-    close(report_fd_);
-    if (stdout_fd_ >= 0) close(stdout_fd_);
-    if (stderr_fd_ >= 0) close(stderr_fd_);
+    // The stand-in shell keeps only the child's ends (run_stand_in_shell
+    // closes the rest) and never returns here.
     run_stand_in_shell(setup, self);
   }
-  close(slave);
-  close(setup.report);
-  if (setup.out_write >= 0) close(setup.out_write);
-  if (setup.err_write >= 0) close(setup.err_write);
-  for (int fd : {master_, report_fd_, stdout_fd_, stderr_fd_}) {
-    if (fd >= 0) set_nonblocking(fd);
+  // Only the stand-in shell holds them now: its end shows as the end of the pipes.
+  for (UniqueFd* fd : {&slave, &report_write, &out_write, &err_write}) fd->reset();
+  for (const UniqueFd* fd : {&master_, &report_fd_, &stdout_fd_, &stderr_fd_}) {
+    if (fd->valid()) set_nonblocking(fd->get());
   }
 
-  const auto deadline = Clock::now() + kDeadline;
-  while (program_pid_ < 0 && report_fd_ >= 0) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left <= 0ms || !pump(left)) break;
+  try {
+    const auto deadline = Clock::now() + kDeadline;
+    while (program_pid_ < 0 && report_fd_.valid()) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left <= 0ms || !pump(left)) break;
+    }
+    if (program_pid_ < 0) throw std::runtime_error("the program did not start: " + failure_);
+  } catch (...) {
+    stop_processes();
+    throw;
   }
-  if (program_pid_ < 0) throw std::runtime_error("the program did not start: " + failure_);
 }
 
-PtyProgram::~PtyProgram() {
+void PtyProgram::stop_processes() noexcept {
   if (!ended_ && program_pid_ > 0) {
     kill(-program_pid_, SIGKILL);
     kill(program_pid_, SIGKILL);
@@ -475,20 +461,22 @@ PtyProgram::~PtyProgram() {
     int status = 0;
     if (!ended_) kill(shell_pid_, SIGKILL);
     waitpid(shell_pid_, &status, 0);
-  }
-  for (int fd : {master_, report_fd_, stdout_fd_, stderr_fd_}) {
-    if (fd >= 0) close(fd);
+    shell_pid_ = -1;
   }
 }
 
+PtyProgram::~PtyProgram() {
+  stop_processes();
+}
+
 void PtyProgram::type(std::string_view bytes) {
-  while (!bytes.empty() && master_ >= 0) {
-    const ssize_t n = write(master_, bytes.data(), bytes.size());
+  while (!bytes.empty() && master_.valid()) {
+    const ssize_t n = write(master_.get(), bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EAGAIN) {
       // The terminal's input queue is full: let the program catch up.
-      pollfd p{master_, POLLOUT, 0};
+      pollfd p{master_.get(), POLLOUT, 0};
       drain_available();
       poll(&p, 1, 100);
     } else if (n < 0 && errno == EINTR) {
@@ -502,14 +490,14 @@ void PtyProgram::type(std::string_view bytes) {
 bool PtyProgram::pump(std::chrono::milliseconds timeout) {
   pollfd fds[4];
   int n = 0;
-  const int master_slot = (!terminal_gone_ && master_ >= 0) ? n++ : -1;
-  if (master_slot >= 0) fds[master_slot] = {master_, POLLIN, 0};
-  const int report_slot = report_fd_ >= 0 ? n++ : -1;
-  if (report_slot >= 0) fds[report_slot] = {report_fd_, POLLIN, 0};
-  const int out_slot = stdout_fd_ >= 0 ? n++ : -1;
-  if (out_slot >= 0) fds[out_slot] = {stdout_fd_, POLLIN, 0};
-  const int err_slot = stderr_fd_ >= 0 ? n++ : -1;
-  if (err_slot >= 0) fds[err_slot] = {stderr_fd_, POLLIN, 0};
+  const int master_slot = (!terminal_gone_ && master_.valid()) ? n++ : -1;
+  if (master_slot >= 0) fds[master_slot] = {master_.get(), POLLIN, 0};
+  const int report_slot = report_fd_.valid() ? n++ : -1;
+  if (report_slot >= 0) fds[report_slot] = {report_fd_.get(), POLLIN, 0};
+  const int out_slot = stdout_fd_.valid() ? n++ : -1;
+  if (out_slot >= 0) fds[out_slot] = {stdout_fd_.get(), POLLIN, 0};
+  const int err_slot = stderr_fd_.valid() ? n++ : -1;
+  if (err_slot >= 0) fds[err_slot] = {stderr_fd_.get(), POLLIN, 0};
   if (n == 0) return false;
 
   const int ready = poll(fds, static_cast<nfds_t>(n), static_cast<int>(timeout.count()));
@@ -525,10 +513,10 @@ bool PtyProgram::pump(std::chrono::milliseconds timeout) {
 }
 
 void PtyProgram::drain_available() {
-  if (terminal_gone_ || master_ < 0) return;
+  if (terminal_gone_ || !master_.valid()) return;
   char buf[65536];
   for (;;) {
-    const ssize_t n = read(master_, buf, sizeof buf);
+    const ssize_t n = read(master_.get(), buf, sizeof buf);
     if (n > 0) {
       screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
       if (options_.answer_queries) {
@@ -548,15 +536,14 @@ void PtyProgram::drain_available() {
 void PtyProgram::read_reports() {
   char buf[sizeof(Report) * 4];
   for (;;) {
-    const ssize_t n = read(report_fd_, buf, sizeof buf);
+    const ssize_t n = read(report_fd_.get(), buf, sizeof buf);
     if (n > 0) {
       report_buffer_.append(buf, static_cast<std::size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) break;
-    close(report_fd_);  // the stand-in shell is gone
-    report_fd_ = -1;
+    report_fd_.reset();  // the stand-in shell is gone
     break;
   }
   while (report_buffer_.size() >= sizeof(Report)) {
@@ -595,20 +582,19 @@ void PtyProgram::read_reports() {
 void PtyProgram::read_captures(bool to_end) {
   for (auto [fd, text] :
        {std::pair{&stdout_fd_, &captured_stdout_}, {&stderr_fd_, &captured_stderr_}}) {
-    while (*fd >= 0) {
+    while (fd->valid()) {
       char buf[4096];
-      const ssize_t n = read(*fd, buf, sizeof buf);
+      const ssize_t n = read(fd->get(), buf, sizeof buf);
       if (n > 0) {
         text->append(buf, static_cast<std::size_t>(n));
       } else if (n < 0 && errno == EINTR) {
         continue;
       } else if (n < 0 && errno == EAGAIN) {
         if (!to_end) break;
-        pollfd p{*fd, POLLIN, 0};
+        pollfd p{fd->get(), POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(kDeadline.count())) <= 0) break;
       } else {
-        close(*fd);
-        *fd = -1;
+        fd->reset();
       }
     }
   }
@@ -656,7 +642,7 @@ bool PtyProgram::wait_taken_over(std::chrono::milliseconds deadline) {
   // few milliseconds, handling output meanwhile.
   const auto until = Clock::now() + deadline;
   for (;;) {
-    if (!terminal_gone_ && master_ >= 0 && !termios_equal(termios_now(), termios_before_)) {
+    if (!terminal_gone_ && master_.valid() && !termios_equal(termios_now(), termios_before_)) {
       return true;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
@@ -672,7 +658,7 @@ bool PtyProgram::wait_stopped(std::chrono::milliseconds deadline) {
   const auto until = Clock::now() + deadline;
   while (!stopped_) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    if (ended_ || report_fd_ < 0 || left <= 0ms) {
+    if (ended_ || !report_fd_.valid() || left <= 0ms) {
       fail("the program did not stop");
       return false;
     }
@@ -687,7 +673,7 @@ bool PtyProgram::wait_continued(std::chrono::milliseconds deadline) {
   const auto until = Clock::now() + deadline;
   while (continued_count_ == before && stopped_) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    if (ended_ || report_fd_ < 0 || left <= 0ms) {
+    if (ended_ || !report_fd_.valid() || left <= 0ms) {
       fail("the program did not continue");
       return false;
     }
@@ -698,13 +684,13 @@ bool PtyProgram::wait_continued(std::chrono::milliseconds deadline) {
 
 ExitResult PtyProgram::wait_exit(std::chrono::milliseconds deadline) {
   const auto until = Clock::now() + deadline;
-  while (!(ended_ && report_fd_ < 0 && (terminal_gone_ || master_ < 0))) {
+  while (!(ended_ && !report_fd_.valid() && (terminal_gone_ || !master_.valid()))) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
     if (left <= 0ms) {
       fail("timed out waiting for the program to end");
       return ExitResult{};
     }
-    if (!pump(left) && report_fd_ < 0 && !ended_) {
+    if (!pump(left) && !report_fd_.valid() && !ended_) {
       fail("the stand-in shell went away without a report");
       return ExitResult{};
     }
@@ -724,7 +710,7 @@ void PtyProgram::resize(int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
-  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw std::runtime_error(system_error("TIOCSWINSZ"));
+  if (ioctl(master_.get(), TIOCSWINSZ, &size) != 0) throw std::runtime_error(system_error("TIOCSWINSZ"));
 }
 
 void PtyProgram::send_signal(int signal, bool whole_group) {
@@ -733,22 +719,21 @@ void PtyProgram::send_signal(int signal, bool whole_group) {
 
 termios PtyProgram::termios_now() const {
   termios t{};
-  if (master_ < 0 || tcgetattr(master_, &t) != 0) {
+  if (!master_.valid() || tcgetattr(master_.get(), &t) != 0) {
     throw std::runtime_error(system_error("reading the terminal's settings"));
   }
   return t;
 }
 
 void PtyProgram::set_termios(const termios& settings) {
-  if (master_ < 0 || tcsetattr(master_, TCSANOW, &settings) != 0) {
+  if (!master_.valid() || tcsetattr(master_.get(), TCSANOW, &settings) != 0) {
     throw std::runtime_error(system_error("setting the terminal's settings"));
   }
 }
 
 void PtyProgram::close_terminal() {
   drain_available();
-  if (master_ >= 0) close(master_);
-  master_ = -1;
+  master_.reset();
   terminal_gone_ = true;
 }
 

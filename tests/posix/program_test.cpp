@@ -25,10 +25,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/expected_grid.hpp"
+#include "tests/posix/expected_grid.hpp"
 #include "tests/support/program_grids.hpp"
-#include "tests/support/program_under_test.hpp"
-#include "tests/support/pty_program.hpp"
+#include "tests/posix/program_under_test.hpp"
+#include "tests/posix/pty_program.hpp"
 
 namespace sweet::test {
 namespace {
@@ -75,27 +75,38 @@ PtyOptions with_output(PtyOptions o, bool onlcr) {
   return ::testing::AssertionFailure() << p.failure_message();
 }
 
-TEST(Program, FirstPromptBelowTheTitle) {
-  PtyProgram p(program());
-  ExpectedGrid g = titled();
-  g.put(3, 1, "Name 1: ", kYellow);
-  g.set_cursor(3, 9);
-  EXPECT_TRUE(shows(p, g));
+// Keys typed once the program has the terminal, and the screen they bring.
+struct TypedCase {
+  const char* name;
+  const char* keys;
+  ExpectedGrid (*screen)();
+};
+// Shown by the test runner instead of the bytes of the case.
+void PrintTo(const TypedCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
-TEST(Program, OneCycle) {
+class TypedKeys : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedKeys, ShowTheirScreen) {
   PtyProgram p(program());
   ASSERT_TRUE(taken_over(p));
-  p.type("Alice\rBob\r");
-  EXPECT_TRUE(shows(p, alice_and_bob()));
+  p.type(GetParam().keys);
+  EXPECT_TRUE(shows(p, GetParam().screen()));
 }
 
-TEST(Program, SecondNameEmptyTheFirstTime) {
-  PtyProgram p(program());
-  ASSERT_TRUE(taken_over(p));
-  p.type("Alice\r\rBob\r");
-  EXPECT_TRUE(shows(p, second_name_asked_again()));
-}
+INSTANTIATE_TEST_SUITE_P(Program, TypedKeys,
+                         ::testing::Values(TypedCase{"FirstPromptBelowTheTitle", "",
+                                                     [] {
+                                                       ExpectedGrid g = titled();
+                                                       g.put(3, 1, "Name 1: ", kYellow);
+                                                       g.set_cursor(3, 9);
+                                                       return g;
+                                                     }},
+                                           TypedCase{"OneCycle", "Alice\rBob\r", alice_and_bob},
+                                           TypedCase{"SecondNameEmptyTheFirstTime",
+                                                     "Alice\r\rBob\r", second_name_asked_again}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An empty answer at the re-prompt brings the warning and the same prompt
 // again; it never ends the program.

@@ -8,6 +8,8 @@
 
 namespace sweet {
 
+struct ConsoleHelp;  // console/console_binding.hpp
+
 struct CommandLine {
   enum class Action { play, help, version, refuse };
   Action action = Action::play;
@@ -19,8 +21,9 @@ struct CommandLine {
 // after one of those two, so a mistyped command is never half obeyed.
 CommandLine parse_command_line(std::span<const std::string_view> arguments);
 
-// For standard output, each ending in a line end.
-std::string help_text();
+// For standard output, each ending in a line end. The help holds the
+// platform's own lines, which its console binding gives (console_help).
+std::string help_text(const ConsoleHelp& platform);
 std::string version_text();
 
 // The one line for standard error naming a refused argument; control bytes

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/support/expected_grid_model.hpp"
-#include "tests/support/vterm_screen.hpp"
+#include "tests/posix/vterm_screen.hpp"
 
 namespace sweet::test {
 

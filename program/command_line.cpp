@@ -1,17 +1,17 @@
-#include "runtime/program/command_line.hpp"
+#include "program/command_line.hpp"
 
 #include <cstddef>
 #include <cstdio>
 #include <optional>
 
+#include "console/console_binding.hpp"
 #include "console/model/utf8.hpp"
 
 namespace sweet {
 namespace {
 
-// The help in the parts that differ between the platforms: a terminal has
-// job control and reads the environment; the Windows console has Ctrl+Break
-// and Alt with the numeric keypad, and no environment variable matters there.
+// The help in the parts every platform shares; the binding gives the rest
+// (console_help): its keys, its environment, why it cannot start.
 constexpr std::string_view kHelpUsage =
     "Usage: sweethearometer [--help | --version]\n"
     "\n"
@@ -36,28 +36,6 @@ constexpr std::string_view kHelpEnded =
     "Exit status:\n"
     "  0  the program ended by itself (both names empty, Ctrl+C, an error\n"
     "     report on the screen), or --help or --version answered\n";
-
-#ifdef _WIN32
-constexpr std::string_view kHelpPlatformKeys =
-    "  Ctrl+Break  the same\n"
-    "  Alt+digits  on the numeric keypad: the code page 437 character of the number\n";
-constexpr std::string_view kHelpEnvironment = "";
-constexpr std::string_view kHelpRefused =
-    "  1  standard input or output is not a console, or the text of --help\n"
-    "     or --version could not be written\n";
-#else
-constexpr std::string_view kHelpPlatformKeys =
-    "  Ctrl+Z      suspends it; 'fg' resumes it and redraws the screen\n";
-constexpr std::string_view kHelpEnvironment =
-    "Environment:\n"
-    "  TERM        must not be 'dumb'; unset is taken as a VT terminal\n"
-    "  COLORTERM   'truecolor' or '24bit': the exact 24-bit colours\n"
-    "  NO_COLOR    set and not empty: no colour at all\n"
-    "\n";
-constexpr std::string_view kHelpRefused =
-    "  1  standard input or output is not a terminal, TERM is dumb, or the\n"
-    "     text of --help or --version could not be written\n";
-#endif
 
 constexpr std::string_view kHelpWrongArgument = "  2  an unknown argument\n";
 
@@ -87,11 +65,10 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
   return command;
 }
 
-std::string help_text() {
+std::string help_text(const ConsoleHelp& platform) {
   std::string help;
-  for (const std::string_view part : {kHelpUsage, kHelpPlatformKeys, kHelpOptions,
-                                      kHelpEnvironment, kHelpEnded, kHelpRefused,
-                                      kHelpWrongArgument}) {
+  for (const std::string_view part : {kHelpUsage, platform.keys, kHelpOptions, platform.environment,
+                                      kHelpEnded, platform.cannot_start, kHelpWrongArgument}) {
     help += part;
   }
   return help;

@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "app/text.hpp"
-#include "runtime/program/frame.hpp"
+#include "program/frame.hpp"
 
 namespace {
 

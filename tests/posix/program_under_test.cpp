@@ -1,4 +1,4 @@
-#include "tests/support/program_under_test.hpp"
+#include "tests/posix/program_under_test.hpp"
 
 #include <csignal>
 #include <cstdlib>

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tests/support/expected_answers.hpp"
-#include "tests/support/program_under_test.hpp"
-#include "tests/support/pty_program.hpp"
+#include "tests/posix/program_under_test.hpp"
+#include "tests/posix/pty_program.hpp"
 
 namespace sweet::test {
 namespace {

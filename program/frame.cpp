@@ -1,4 +1,4 @@
-#include "runtime/program/frame.hpp"
+#include "program/frame.hpp"
 
 #include <new>
 #include <string>

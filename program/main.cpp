@@ -10,8 +10,8 @@
 
 #include "app/main_loop.hpp"
 #include "console/console_binding.hpp"
-#include "runtime/program/command_line.hpp"
-#include "runtime/program/frame.hpp"
+#include "program/command_line.hpp"
+#include "program/frame.hpp"
 
 namespace {
 
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   const sweet::CommandLine command = sweet::parse_command_line(arguments);
   switch (command.action) {
     case sweet::CommandLine::Action::help:
-      return answer(sweet::help_text());
+      return answer(sweet::help_text(sweet::console_help()));
     case sweet::CommandLine::Action::version:
       return answer(sweet::version_text());
     case sweet::CommandLine::Action::refuse:

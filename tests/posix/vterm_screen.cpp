@@ -1,4 +1,4 @@
-#include "tests/support/vterm_screen.hpp"
+#include "tests/posix/vterm_screen.hpp"
 
 #include <vterm.h>
 
