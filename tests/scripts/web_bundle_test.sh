@@ -17,6 +17,9 @@ mkdir "$work/page" "$work/out"
 printf '<!doctype html>\n' >"$work/page/index.html"
 printf 'wasm\n' >"$work/page/sweethearometer.wasm"
 printf 'js\n' >"$work/page/sweethearometer.js"
+# The service worker lists every other file, as the build writes it.
+printf '%s\n' "const release = { version: '1.0-0', files: [\"index.html\", \"sweethearometer.js\", \"sweethearometer.wasm\"] };" \
+  >"$work/page/service-worker.js"
 chmod 755 "$work/page/sweethearometer.wasm"
 chmod 600 "$work/page/sweethearometer.js"
 
@@ -28,6 +31,7 @@ zip=$(TMPDIR=$work SOURCE_DATE_EPOCH=1700000000 sh "$bundle" "$work/page" "$work
 got=$(zipinfo "$zip" | awk '/^-/ { print $1, $NF }')
 name=$(basename "$zip" .zip)
 want="-rw-r--r-- $name/index.html
+-rw-r--r-- $name/service-worker.js
 -rw-r--r-- $name/sweethearometer.js
 -rw-r--r-- $name/sweethearometer.wasm"
 if [ "$got" != "$want" ]; then
