@@ -39,12 +39,15 @@ CROSS_NEEDS := $(TEST_NEEDS) command:git:git command:x86_64-linux-gnu-g++:g++ $(
   file:/usr/src/googletest/CMakeLists.txt:googletest
 # emscripten's optimizer needs node and Debian's acorn module; the page takes
 # its terminal from the npm registry, its font from fonts-dejavu-core; its
-# tests drive chromium.
+# tests drive chromium, firefox-esr, and WebKit's MiniBrowser through
+# WebKitWebDriver on an Xvfb display, and end what they started by ps.
 WEB_NEEDS := $(BUILD_NEEDS) command:em++:emscripten command:node:nodejs \
   file:/usr/share/nodejs/acorn/package.json:node-acorn command:npm:npm \
   file:/usr/src/googletest/CMakeLists.txt:googletest \
   file:/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf:fonts-dejavu-core
-WEB_TEST_NEEDS := $(WEB_NEEDS) command:chromium:chromium
+WEB_TEST_NEEDS := $(WEB_NEEDS) command:chromium:chromium command:firefox-esr:firefox-esr \
+  command:WebKitWebDriver:webkit2gtk-driver command:Xvfb:xvfb command:ps:procps \
+  file:/usr/lib/*/webkit2gtk-4.1/MiniBrowser:libwebkit2gtk-4.1-0
 
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -184,7 +187,7 @@ cross: build-tests
 	./scripts/test-cross-arch --jobs $(JOBS) $(ARCHES)
 
 # The program in a web page, built with emscripten into build-web/page/, its
-# unit tests under node and the page end to end in headless Chromium.
+# unit tests under node and the page end to end in Chromium, Firefox and WebKit.
 WEB_ENV := NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 web: web-page
 	./scripts/install-deps $(WEB_TEST_NEEDS)
