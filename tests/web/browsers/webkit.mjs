@@ -18,7 +18,11 @@ export const problemsFromPage = true;
 
 // MiniBrowser lives below the multiarch library folder (or libexec).
 export function findMiniBrowser() {
-  if (process.env.SWEET_MINIBROWSER) return process.env.SWEET_MINIBROWSER;
+  const named = process.env.SWEET_MINIBROWSER;
+  if (named) {
+    if (!fs.existsSync(named)) throw new Error(`SWEET_MINIBROWSER names ${named}, which does not exist`);
+    return named;
+  }
   const apis = ['webkit2gtk-4.1', 'webkitgtk-6.0', 'webkit2gtk-4.0'];
   const roots = ['/usr/lib', '/usr/lib64', '/usr/libexec', '/usr/local/lib'];
   const candidates = [];
