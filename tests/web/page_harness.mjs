@@ -10,7 +10,7 @@ import { createRequire } from 'node:module';
 
 import * as chromium from './browsers/chromium.mjs';
 import * as firefox from './browsers/firefox.mjs';
-import { endAllNaming } from './browsers/processes.mjs';
+import { awaitEnd, endAllNaming, familyNaming } from './browsers/processes.mjs';
 import * as webkit from './browsers/webkit.mjs';
 
 export const engines = { chromium, firefox, webkit };
@@ -120,7 +120,13 @@ export async function openHarness(buildDir, { engine = defaultEngine(), extraPag
   process.once('SIGINT', onSignal);
   process.once('SIGTERM', onSignal);
   const close = async () => {
-    if (driver) await driver.close().catch(() => {});
+    if (driver) {
+      // The browser's helper processes end after it: the folder is removed
+      // once they have all ended.
+      const family = familyNaming(scratch);
+      await driver.close().catch(() => {});
+      await awaitEnd(family);
+    }
     driver = null;
     if (server) await new Promise((resolve) => server.close(resolve));
     server = null;

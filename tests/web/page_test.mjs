@@ -10,6 +10,7 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -26,7 +27,11 @@ const scenario = (name, columns, rows) =>
   JSON.parse(execFileSync(process.execPath, [scenariosTool, name, String(columns), String(rows)], { encoding: 'utf8' }));
 
 let harness = null;
-before(async () => { harness = await openHarness(buildDir, { engine }); });
+// A page that records the keys it gets, for the check of the driver's typing.
+const keysPage = (name) => fs.readFileSync(new URL(`./browsers/${name}`, import.meta.url));
+before(async () => {
+  harness = await openHarness(buildDir, { engine, extraPages: { 'keys.html': keysPage('keys.html'), 'keys.js': keysPage('keys.js') } });
+});
 after(async () => { if (harness) await harness.close(); });
 
 // A new page (or the error program's page), its requests and problems
@@ -221,6 +226,27 @@ describe('the page itself', () => {
       const readable = await page.evaluate(() => document.querySelector('.xterm-accessibility-tree').textContent);
       assert.match(readable, /The Sweethearometer/);
       assert.match(await page.evaluate(() => document.getElementById('how').textContent), /Enter/);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('the browser driver', () => {
+  test('types text, named keys, F-keys and Ctrl+letters as key events the browser makes', async () => {
+    const page = await harness.newPage(usualWindow);
+    try {
+      await page.goto(`${harness.origin}/keys.html`);
+      await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'typed');
+      const fKeys = Array.from({ length: 12 }, (_, i) => `F${i + 1}`);
+      await typeKeys(page, [{ text: 'aZ9 é€ü░' }, { press: 'Enter' }, { press: 'Backspace' }, { press: 'Escape' },
+        ...fKeys.map((key) => ({ press: key })), { ctrl: 'c' }, { ctrl: 'z' }, { ctrl: 'h' }]);
+      const seen = await page.evaluate(() => window.seenKeys);
+      const want = [...'aZ9 é€ü░', 'Enter', 'Backspace', 'Escape', ...fKeys, 'c', 'z', 'h'];
+      assert.deepEqual(seen.map((k) => k.key), want);
+      assert.deepEqual(seen.filter((k) => k.ctrl).map((k) => k.key), ['c', 'z', 'h']);
+      assert.ok(seen.every((k) => k.trusted), 'every key event comes from the browser');
+      assert.equal(await page.evaluate(() => document.getElementById('typed').value), 'aZ9 é€ü░');
     } finally {
       await page.close();
     }

@@ -52,24 +52,74 @@ export async function end(child, graceMs = 3000) {
   clearTimeout(timer);
 }
 
-// The process ids whose command line names `folder`.
-function naming(folder) {
+// Every process as { pid, ppid, args }, less this one.
+function processTable() {
   let listing = '';
   try {
-    listing = execFileSync('ps', ['-A', '-o', 'pid=', '-o', 'args='], { encoding: 'utf8' });
+    listing = execFileSync('ps', ['-A', '-o', 'pid=', '-o', 'ppid=', '-o', 'args='], { encoding: 'utf8' });
   } catch {
     return [];
   }
   return listing.split('\n')
-    .map((line) => line.match(/^\s*(\d+)\s+(.*)$/))
-    .filter((m) => m && Number(m[1]) !== process.pid && m[2].includes(folder + path.sep))
-    .map((m) => Number(m[1]));
+    .map((line) => line.match(/^\s*(\d+)\s+(\d+)\s+(.*)$/))
+    .filter((m) => m && Number(m[1]) !== process.pid)
+    .map((m) => ({ pid: Number(m[1]), ppid: Number(m[2]), args: m[3] }));
 }
 
-// Kills every process whose command line names `folder` (what its links
-// started, and whatever those started with the folder in their arguments).
-export function endAllNaming(folder) {
-  for (const pid of naming(folder)) {
-    try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
+// The processes whose command line names `folder`, and all they started
+// (a browser's content processes name no folder, but are its children).
+export function familyNaming(folder) {
+  const table = processTable();
+  const family = new Set(table.filter((p) => p.args.includes(folder + path.sep)).map((p) => p.pid));
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of table) {
+      if (family.has(p.ppid) && !family.has(p.pid)) {
+        family.add(p.pid);
+        grew = true;
+      }
+    }
   }
+  return [...family];
+}
+
+const alive = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+const signal = (pids, name) => {
+  for (const pid of pids) {
+    try { process.kill(pid, name); } catch { /* already gone */ }
+  }
+};
+
+// Waits until each of `pids` has ended, killing those left after `graceMs`.
+export async function awaitEnd(pids, graceMs = 5000) {
+  const start = Date.now();
+  let left = pids.filter(alive);
+  while (left.length > 0 && Date.now() - start < graceMs) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    left = left.filter(alive);
+  }
+  signal(left, 'SIGKILL');
+}
+
+// Ends every process of familyNaming(folder): asked to end first, so a
+// display removes its lock file, then killed if still there after a few
+// seconds. Synchronous, for a process's exit too.
+export function endAllNaming(folder, graceMs = 3000) {
+  let left = familyNaming(folder);
+  if (left.length === 0) return;
+  signal(left, 'SIGTERM');
+  const pause = new Int32Array(new SharedArrayBuffer(4));
+  for (const start = Date.now(); left.length > 0 && Date.now() - start < graceMs;) {
+    Atomics.wait(pause, 0, 0, 50);
+    left = left.filter(alive);
+  }
+  signal(left, 'SIGKILL');
 }
