@@ -170,6 +170,7 @@ export async function launch({ scratch, env }) {
   let driver = null;
   let command = null;
   let session = null;
+  let first = null;
   const close = async () => {
     if (session) await command('DELETE', `/session/${session}`).catch(() => {});
     session = null;
@@ -188,14 +189,14 @@ export async function launch({ scratch, env }) {
     session = created.sessionId;
     command = (method, where, body) => sessions(method, where.startsWith('/session/') ? where : `/session/${session}${where}`, body);
     await command('POST', '/timeouts', { script: 120000, pageLoad: 60000 });
+    // The first window stays on a blank page; each page is a window opened
+    // from it as a pop-up, which has no toolbar to keep it wider than a phone.
+    first = await command('GET', '/window');
+    await command('POST', '/url', { url: 'about:blank' });
   } catch (error) {
     await close();
     throw error;
   }
-  // The first window stays on a blank page; each page is a window opened
-  // from it as a pop-up, which has no toolbar to keep it wider than a phone.
-  const first = await command('GET', '/window');
-  await command('POST', '/url', { url: 'about:blank' });
   let current = first;
   const inWindow = (handle) => async (method, where, body) => {
     if (current !== handle) {
@@ -213,7 +214,7 @@ export async function launch({ scratch, env }) {
       const before = await opener('GET', '/window/handles');
       await opener('POST', '/execute/sync', {
         script: 'window.open("about:blank", "_blank", arguments[0]); return null;',
-        args: [`popup,width=${viewport.width},height=${viewport.height}`],
+        args: [`popup,noopener,width=${viewport.width},height=${viewport.height}`],
       });
       let handle;
       const start = Date.now();
