@@ -103,7 +103,7 @@ export async function openHarness(buildDir, { engine = defaultEngine(), extraPag
   const require = createRequire(path.join(paths.npm, 'package.json'));
   const puppeteer = require('puppeteer-core');
   // In the build folder, so the check that no test left a process running
-  // (tests/no_process_left.sh) sees the browser by its profile's path.
+  // (tests/no_process_left.sh) sees the browser by this folder's path.
   const scratch = fs.mkdtempSync(path.join(paths.tests, `scratch-${engine}-`));
   let server = null;
   let driver = null;
