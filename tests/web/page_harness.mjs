@@ -88,6 +88,18 @@ function startServer(paths, extraPages = {}, isolated = false, watch = false) {
   });
 }
 
+// A page of every engine's driver (browsers/chromium.mjs, firefox.mjs,
+// webkit.mjs) offers the same:
+//   goto(url)                        navigates and waits for the load
+//   evaluate(fn, ...args)            fn's value in the page (args and value as JSON carries them)
+//   waitForFunction(fn, { timeout }, ...args)   until fn holds in the page, checked each frame
+//   typeKeys(keys)                   trusted key events: {text}, {press: 'Enter', 'F5'...}, {ctrl: 'c'}
+//   setViewport({ width, height })   the page's size in CSS pixels (isMobile, hasTouch where can.mobileEmulation)
+//   requests(), problems()           the URLs it asked for; its errors and policy violations
+//   close()
+// and, driven by puppeteer, `puppeteer`: the puppeteer page, for what one
+// engine alone offers (Chromium's DevTools protocol: can.devTools).
+
 // The engine the tests run in: SWEET_BROWSER, or Chromium.
 export const defaultEngine = () => process.env.SWEET_BROWSER || 'chromium';
 
