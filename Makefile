@@ -41,14 +41,17 @@ CROSS_NEEDS := $(TEST_NEEDS) command:git:git command:x86_64-linux-gnu-g++:g++ $(
 # emscripten's optimizer needs node and Debian's acorn module; the page takes
 # its terminal from the npm registry, its font from fonts-dejavu-core, cut by
 # python3's fontTools and written as WOFF2 with brotli; its tests drive
-# chromium and zip the page as web-zip does.
+# chromium, firefox-esr, and WebKit's MiniBrowser through WebKitWebDriver on
+# an Xvfb display, end what they started by ps, and zip the page as web-zip does.
 WEB_NEEDS := $(BUILD_NEEDS) command:em++:emscripten command:node:nodejs \
   file:/usr/share/nodejs/acorn/package.json:node-acorn command:npm:npm \
   file:/usr/src/googletest/CMakeLists.txt:googletest \
   file:/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf:fonts-dejavu-core \
   command:python3:python3 file:/usr/lib/python3/dist-packages/fontTools/subset/__init__.py:python3-fonttools \
   file:/usr/lib/python3/dist-packages/brotli.py:python3-brotli
-WEB_TEST_NEEDS := $(WEB_NEEDS) command:chromium:chromium command:zip:zip
+WEB_TEST_NEEDS := $(WEB_NEEDS) command:chromium:chromium command:firefox-esr:firefox-esr \
+  command:WebKitWebDriver:webkit2gtk-driver command:Xvfb:xvfb command:ps:procps \
+  file:/usr/lib/*/webkit2gtk-4.1/MiniBrowser:libwebkit2gtk-4.1-0 command:zip:zip
 
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -199,7 +202,7 @@ cross: build-tests
 	./scripts/test-cross-arch --jobs $(JOBS) $(ARCHES)
 
 # The program in a web page, built with emscripten into build-web/page/, its
-# unit tests under node and the page end to end in headless Chromium.
+# unit tests under node and the page end to end in Chromium, Firefox and WebKit.
 WEB_ENV := NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 web: web-page
 	./scripts/install-deps $(WEB_TEST_NEEDS)

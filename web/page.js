@@ -62,9 +62,20 @@
   term.attachCustomKeyEventHandler((event) => !(event.type === 'keydown' && event.ctrlKey &&
     !event.altKey && !event.shiftKey && event.key === 'c' && term.hasSelection()));
 
+  // Firefox types a character beyond the first 65536 as two key presses, one
+  // for each UTF-16 half: the first half waits for the second, so the
+  // program gets the character whole (not two undecodable halves).
+  let firstHalf = '';
   term.onData((data) => {
     if (!running) return;
-    input.push(encoder.encode(data));
+    let text = firstHalf + data;
+    firstHalf = '';
+    if (/[\uD800-\uDBFF]$/.test(text)) {
+      firstHalf = text.slice(-1);
+      text = text.slice(0, -1);
+    }
+    if (text === '') return;
+    input.push(encoder.encode(text));
     wakeProgram();
   });
   term.onResize(() => {
@@ -126,6 +137,7 @@
     endLine.dataset.shown = 'no';
     term.reset();
     input = [];
+    firstHalf = '';
     resized = false;
     wake = null;
     running = true;

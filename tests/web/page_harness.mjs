@@ -1,12 +1,19 @@
 // What the page's tests and benchmarks share: the built page served from
-// 127.0.0.1 by this process, headless Chromium (the system's own, driven
-// through puppeteer-core) with a profile in a scratch folder, and reading
-// the terminal's cells back. Everything is stopped and removed by close().
+// 127.0.0.1 by this process, a browser of one engine (browsers/: Chromium,
+// Firefox, WebKit) with its profile in a scratch folder, and reading the
+// terminal's cells back. Everything is stopped and removed by close().
 
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+
+import * as chromium from './browsers/chromium.mjs';
+import * as firefox from './browsers/firefox.mjs';
+import { awaitEnd, endAllNaming, familyNaming } from './browsers/processes.mjs';
+import * as webkit from './browsers/webkit.mjs';
+
+export const engines = { chromium, firefox, webkit };
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
@@ -24,11 +31,21 @@ export function buildPaths(buildDir) {
   };
 }
 
+const watcherName = 'sweet-harness-watch.js';
+
+// The watcher right after the page's policy, so the policy applies to it too.
+function withWatcher(html, watch) {
+  if (!watch) return html;
+  return html.replace(/(<meta http-equiv="Content-Security-Policy"[^>]*>)/, `$1\n<script src="${watcherName}"></script>`);
+}
+
 // Serves the page at /; below /run/NAME/ARGUMENT/ the same page starts
 // tests/web/NAME.js with the argument instead of the program (error_program).
+// With `watch`, index.html gets the problem watcher (watch.js) as its first
+// script, for an engine whose driver reports no errors of the page.
 // `answers(path)`, when given, sees every request first; false drops the
 // connection unanswered, as a server that is gone.
-function startServer(paths, extraPages = {}, isolated = false, answers = null) {
+function startServer(paths, extraPages = {}, isolated = false, watch = false, answers = null) {
   // Cross-origin isolated, a page's clock counts in microseconds, not tenths of a millisecond.
   const headers = isolated ? { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' } : {};
   const server = http.createServer((request, response) => {
@@ -43,10 +60,14 @@ function startServer(paths, extraPages = {}, isolated = false, answers = null) {
     const name = run ? run[3] : url.pathname.slice(1);
     if (extraPages[name] !== undefined) {
       body = extraPages[name];
+    } else if (watch && name === watcherName) {
+      body = fs.readFileSync(new URL('./browsers/watch.js', import.meta.url));
     } else if (run && (name === '' || name === 'index.html')) {
-      body = fs.readFileSync(path.join(paths.page, 'index.html'), 'utf8')
+      body = withWatcher(fs.readFileSync(path.join(paths.page, 'index.html'), 'utf8'), watch)
         .replace('src="sweethearometer.js"', `src="${run[1]}.js"`)
         .replace('<body data-state="loading">', `<body data-state="loading" data-arguments="${run[2]}">`);
+    } else if (watch && (name === '' || name === 'index.html')) {
+      body = withWatcher(fs.readFileSync(path.join(paths.page, 'index.html'), 'utf8'), watch);
     } else if (run && fs.existsSync(path.join(paths.tests, name)) && name.startsWith(run[1] + '.')) {
       file = path.join(paths.tests, name);
     } else if (/^[A-Za-z0-9_.-]*$/.test(name)) {
@@ -74,48 +95,84 @@ function startServer(paths, extraPages = {}, isolated = false, answers = null) {
   });
 }
 
-// Starts the server and the browser; close() ends both and removes the scratch folder.
-export async function openHarness(buildDir, { extraPages, isolated, answers } = {}) {
+// A page of every engine's driver (browsers/chromium.mjs, firefox.mjs,
+// webkit.mjs) offers the same:
+//   goto(url)                        navigates and waits for the load
+//   evaluate(fn, ...args)            fn's value in the page (args and value as JSON carries them)
+//   waitForFunction(fn, { timeout }, ...args)   until fn holds in the page, checked each frame
+//   typeKeys(keys)                   trusted key events: {text}, {press: 'Enter', 'F5'...}, {ctrl: 'c'}
+//   setViewport({ width, height })   the page's size in CSS pixels (isMobile, hasTouch where can.mobileEmulation)
+//   requests(), problems()           the URLs it asked for; its errors and policy violations
+//   close()
+// and, driven by puppeteer, `puppeteer`: the puppeteer page, for what one
+// engine alone offers (Chromium's DevTools protocol: can.devTools).
+
+// The engine the tests run in: SWEET_BROWSER, or Chromium.
+export const defaultEngine = () => process.env.SWEET_BROWSER || 'chromium';
+
+// Starts the server and a browser of `engine`; close() ends both, and every
+// process whose command line names the scratch folder, and removes the
+// folder. `harness.newPage(viewport)` opens a page of the tests' driver
+// interface (browsers/); `harness.browser` is puppeteer's browser where
+// puppeteer drives the engine (null for WebKit).
+export async function openHarness(buildDir, { engine = defaultEngine(), extraPages, isolated, answers } = {}) {
+  const driverModule = engines[engine];
+  if (!driverModule) throw new Error(`no driver for the engine "${engine}" (one of ${Object.keys(engines).join(', ')})`);
   const paths = buildPaths(buildDir);
   const require = createRequire(path.join(paths.npm, 'package.json'));
   const puppeteer = require('puppeteer-core');
   // In the build folder, so the check that no test left a process running
-  // (tests/no_process_left.sh) sees the browser by its profile's path.
-  const scratch = fs.mkdtempSync(path.join(paths.tests, 'scratch-'));
+  // (tests/no_process_left.sh) sees the browser by this folder's path.
+  const scratch = fs.mkdtempSync(path.join(paths.tests, `scratch-${engine}-`));
   let server = null;
-  let browser = null;
-  let pid = null;
-  const close = async () => {
-    if (browser) await browser.close().catch(() => {});
-    if (pid !== null) {
-      try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
-    }
-    if (server) await new Promise((resolve) => server.close(resolve));
+  let driver = null;
+  // Should this process end without close(), nothing it started stays.
+  const cleanUp = () => {
+    endAllNaming(scratch);
     fs.rmSync(scratch, { recursive: true, force: true });
   };
+  const onSignal = (signal) => {
+    cleanUp();
+    process.kill(process.pid, signal);
+  };
+  process.once('exit', cleanUp);
+  process.once('SIGINT', onSignal);
+  process.once('SIGTERM', onSignal);
+  const close = async () => {
+    if (driver) {
+      // The browser's helper processes end after it: the folder is removed
+      // once they have all ended.
+      const family = familyNaming(scratch);
+      await driver.close().catch(() => {});
+      await awaitEnd(family);
+    }
+    driver = null;
+    if (server) await new Promise((resolve) => server.close(resolve));
+    server = null;
+    cleanUp();
+    process.off('exit', cleanUp);
+    process.off('SIGINT', onSignal);
+    process.off('SIGTERM', onSignal);
+  };
   try {
-    server = await startServer(paths, extraPages, isolated, answers);
-    const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--disable-breakpad'];
-    // The sandbox needs a user other than root.
-    if (process.geteuid && process.geteuid() === 0) args.push('--no-sandbox');
-    browser = await puppeteer.launch({
-      executablePath: process.env.SWEET_CHROMIUM || '/usr/bin/chromium',
-      headless: true,
-      pipe: true,
-      userDataDir: path.join(scratch, 'profile'),
-      args,
+    server = await startServer(paths, extraPages, isolated, Boolean(driverModule.problemsFromPage), answers);
+    driver = await driverModule.launch({
+      puppeteer, scratch,
       // Whatever else the browser keeps below the home folder stays in the scratch folder too.
       env: { ...process.env, HOME: scratch, XDG_CONFIG_HOME: path.join(scratch, 'config'),
-        XDG_CACHE_HOME: path.join(scratch, 'cache') },
+        XDG_CACHE_HOME: path.join(scratch, 'cache'), XDG_DATA_HOME: path.join(scratch, 'data') },
     });
-    pid = browser.process() ? browser.process().pid : null;
   } catch (error) {
     await close();
     throw error;
   }
   const origin = `http://127.0.0.1:${server.address().port}`;
-  return { browser, origin, close };
+  return {
+    engine, origin, close,
+    browser: driver.puppeteer,
+    can: driver.can,
+    newPage: (viewport) => driver.newPage(viewport),
+  };
 }
 
 // What the terminal shows: every cell (character, colours as the terminal's
@@ -185,36 +242,10 @@ export function showScreen(screen) {
   return screen.cells.map((row) => row.map((cell) => cell[0]).join('')).join('\n');
 }
 
-async function typeCharacterKey(page, ch) {
-  const session = await page.createCDPSession();
-  try {
-    await session.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch, unmodifiedText: ch });
-    await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch });
-  } finally {
-    await session.detach();
-  }
-}
-
-// Types keys as a user does, into the focused terminal.
-export async function typeKeys(page, keys) {
-  for (const key of keys) {
-    if (key.text !== undefined) {
-      for (const ch of key.text) {
-        if (ch.codePointAt(0) < 0x80) {
-          await page.keyboard.type(ch);
-        } else {
-          // A key of a keyboard layout that types the character itself.
-          await typeCharacterKey(page, ch);
-        }
-      }
-    } else if (key.press !== undefined) {
-      await page.keyboard.press(key.press);
-    } else if (key.ctrl !== undefined) {
-      await page.keyboard.down('Control');
-      await page.keyboard.press(key.ctrl);
-      await page.keyboard.up('Control');
-    }
-  }
+// Types keys as a user does, into the focused element: {text}, {press: a key's
+// name}, {ctrl: a letter}.
+export function typeKeys(page, keys) {
+  return page.typeKeys(keys);
 }
 
 // Polls (each animation frame, inside the page) until `check` holds, or

@@ -181,6 +181,12 @@ std::vector<Scenario> scenarios() {
          return std::vector<Step>{
              {"\u00e9\u2665A\u20acB\x1a", typed_at_first_prompt("\u00e9\u2665A B\u2192")}};
        }},
+      // A character beyond the first 65536 (two UTF-16 halves in the
+      // browser) is one character with no code page 437 code: one blank.
+      {"CharacterBeyondTheBasicPlane", 0, 0,
+       [] {
+         return std::vector<Step>{{"Zo\u00eb\U0001F600B", typed_at_first_prompt("Zo\u00eb B")}};
+       }},
       {"CtrlCEndsAtOnce", 0, 0,
        [] {
          return std::vector<Step>{{"Alice\rBob\rAli", while_typing_ali()},

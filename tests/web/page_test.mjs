@@ -1,19 +1,23 @@
-// The page end to end in headless Chromium: keys typed as a user types them,
+// The page end to end in one browser engine: keys typed as a user types them,
 // every cell of the terminal's screen (character, colours) and the cursor
 // compared with the screens the tests on a terminal expect (page_scenarios),
 // the end and "start again", a window resized narrow and back, and what the
 // page itself promises (no other host, its policy, text for screen readers).
 //
-//   node page_test.mjs BUILD_DIR      (ctest runs it so in the web build)
+//   node page_test.mjs BUILD_DIR [ENGINE]   chromium (by default, or SWEET_BROWSER), firefox, webkit
+//
+// ctest runs it once for each engine in the web build.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { differences, openHarness, readScreen, showScreen, typeKeys, waitFor } from './page_harness.mjs';
+import { defaultEngine, differences, openHarness, readScreen, showScreen, typeKeys, waitFor } from './page_harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || process.env.SWEET_BUILD_DIR || 'build-web');
+const engine = process.argv[3] || defaultEngine();
 const scenariosTool = path.join(buildDir, 'tests', 'web', 'page_scenarios.js');
 const usualWindow = { width: 1000, height: 700 };
 
@@ -23,24 +27,26 @@ const scenario = (name, columns, rows) =>
   JSON.parse(execFileSync(process.execPath, [scenariosTool, name, String(columns), String(rows)], { encoding: 'utf8' }));
 
 let harness = null;
-before(async () => { harness = await openHarness(buildDir); });
+// A page that records the keys it gets, for the check of the driver's typing.
+const keysPage = (name) => fs.readFileSync(new URL(`./browsers/${name}`, import.meta.url));
+before(async () => {
+  harness = await openHarness(buildDir, { engine, extraPages: { 'keys.html': keysPage('keys.html'), 'keys.js': keysPage('keys.js') } });
+});
 after(async () => { if (harness) await harness.close(); });
 
-// A new tab on the page (or the error program's page), with every request
-// and policy violation it makes recorded; waits until the program runs.
+// A new page (or the error program's page), its requests and problems
+// (errors, policy violations) recorded by the driver; waits until the program runs.
 async function openPage(viewport, run) {
-  const page = await harness.browser.newPage();
-  const seen = { requests: [], problems: [] };
-  page.on('request', (request) => seen.requests.push(request.url()));
-  page.on('pageerror', (error) => seen.problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error') seen.problems.push(`console: ${message.text()}`);
-  });
-  await page.setViewport(viewport);
-  const url = run ? `${harness.origin}/run/${run.program}/${run.argument}/` : `${harness.origin}/`;
-  await page.goto(url);
-  await page.waitForFunction(() => document.body.dataset.state !== 'loading');
-  return { page, seen };
+  const page = await harness.newPage(viewport);
+  try {
+    const url = run ? `${harness.origin}/run/${run.program}/${run.argument}/` : `${harness.origin}/`;
+    await page.goto(url);
+    await page.waitForFunction(() => document.body.dataset.state !== 'loading');
+  } catch (error) {
+    await page.close().catch(() => {});
+    throw error;
+  }
+  return { page };
 }
 
 const matchesOneOf = (screens) => (screen) => screens.some((want) => differences(screen, want) === '');
@@ -61,16 +67,26 @@ async function expectStartAgain(page, { restarts = true } = {}) {
   assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'again');
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('end')).visibility), 'visible');
   if (!restarts) return;
-  await page.keyboard.press('Enter');
+  await typeKeys(page, [{ press: 'Enter' }]);
   const size = await readScreen(page);
   await expectScreens(page, scenario('FirstCycle', size.columns, size.rows).steps[0].screens, 'started again');
   assert.equal(await page.evaluate(() => document.activeElement.classList.contains('xterm-helper-textarea')), true,
     'the terminal has the keyboard again');
 }
 
+// What an engine fails today for a fault of the page's input that is fixed
+// apart: run and reported, not failing the run. Remove an entry once it passes.
+const knownFaults = {
+  webkit: {
+    // WebKit commits such a character by composition (a keyCode 229 key down,
+    // then insertFromComposition), and the terminal types the character before it again.
+    CharacterBeyondTheBasicPlane: 'text committed by composition is not read whole yet',
+  },
+};
+
 describe('the program in the page', () => {
   for (const name of scenarioNames.filter((n) => !n.startsWith('ErrorReport.'))) {
-    test(name, async () => {
+    test(name, { todo: knownFaults[engine] && knownFaults[engine][name] }, async () => {
       const viewport = scenario(name, 80, 25).viewport || usualWindow;
       const { page } = await openPage(viewport);
       try {
@@ -99,7 +115,11 @@ describe('the program in the page', () => {
     });
   }
 
-  test('PhoneWidthShows80x25', async () => {
+  test('PhoneWidthShows80x25', async (t) => {
+    if (!harness.can.mobileEmulation) {
+      t.skip(`no phone emulation in ${engine}`);
+      return;
+    }
     const { page } = await openPage({ width: 360, height: 640, isMobile: true, hasTouch: true });
     try {
       const size = await readScreen(page);
@@ -194,13 +214,15 @@ describe('the page itself', () => {
   });
 
   test('asks nothing of another host, breaks no policy, gives screen readers the text', async () => {
-    const { page, seen } = await openPage(usualWindow);
+    const { page } = await openPage(usualWindow);
     try {
       await expectScreens(page, scenario('FirstCycle', 80, 25).steps[0].screens, 'first prompt');
-      for (const url of seen.requests) {
+      const requests = await page.requests();
+      assert.ok(requests.length > 0, 'the page\'s requests are seen');
+      for (const url of requests) {
         assert.ok(url.startsWith(`${harness.origin}/`), `a request to another host: ${url}`);
       }
-      assert.deepEqual(seen.problems, []);
+      assert.deepEqual(await page.problems(), []);
       const policy = await page.evaluate(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content);
       assert.match(policy, /script-src 'self' 'wasm-unsafe-eval';/);
       assert.match(policy, /default-src 'none'/);
@@ -214,6 +236,27 @@ describe('the page itself', () => {
       const readable = await page.evaluate(() => document.querySelector('.xterm-accessibility-tree').textContent);
       assert.match(readable, /The Sweethearometer/);
       assert.match(await page.evaluate(() => document.getElementById('how').textContent), /Enter/);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('the browser driver', () => {
+  test('types text, named keys, F-keys and Ctrl+letters as key events the browser makes', async () => {
+    const page = await harness.newPage(usualWindow);
+    try {
+      await page.goto(`${harness.origin}/keys.html`);
+      await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'typed');
+      const fKeys = Array.from({ length: 12 }, (_, i) => `F${i + 1}`);
+      await typeKeys(page, [{ text: 'aZ9 é€ü░' }, { press: 'Enter' }, { press: 'Backspace' }, { press: 'Escape' },
+        ...fKeys.map((key) => ({ press: key })), { ctrl: 'c' }, { ctrl: 'z' }, { ctrl: 'h' }]);
+      const seen = await page.evaluate(() => window.seenKeys);
+      const want = [...'aZ9 é€ü░', 'Enter', 'Backspace', 'Escape', ...fKeys, 'c', 'z', 'h'];
+      assert.deepEqual(seen.map((k) => k.key), want);
+      assert.deepEqual(seen.filter((k) => k.ctrl).map((k) => k.key), ['c', 'z', 'h']);
+      assert.ok(seen.every((k) => k.trusted), 'every key event comes from the browser');
+      assert.equal(await page.evaluate(() => document.getElementById('typed').value), 'aZ9 é€ü░');
     } finally {
       await page.close();
     }

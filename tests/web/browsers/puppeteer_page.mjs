@@ -1,0 +1,51 @@
+// A tab of a browser puppeteer-core drives (Chromium over its pipe, Firefox
+// over WebDriver BiDi) as the tests' page: what they use, and the puppeteer
+// page itself as `puppeteer` for what only one engine offers.
+
+import { callExpression, waitInPage } from './in_page.mjs';
+
+// `typeCharacter(puppeteerPage, ch)` types one character outside ASCII as a
+// key of a keyboard layout that has it, in the engine's own way.
+export async function openPuppeteerPage(browser, viewport, typeCharacter) {
+  const page = await browser.newPage();
+  const requests = [];
+  const problems = [];
+  page.on('request', (request) => requests.push(request.url()));
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+  });
+  try {
+    await page.setViewport(viewport);
+  } catch (error) {
+    await page.close().catch(() => {});
+    throw error;
+  }
+  const keyboard = page.keyboard;
+  return {
+    puppeteer: page,
+    goto: async (url) => { await page.goto(url); },
+    evaluate: (fn, ...args) => page.evaluate(callExpression(fn, args)),
+    waitForFunction(check, options, ...args) { return waitInPage(this, check, options, ...args); },
+    setViewport: (size) => page.setViewport(size),
+    async typeKeys(keys) {
+      for (const key of keys) {
+        if (key.text !== undefined) {
+          for (const ch of key.text) {
+            if (ch.codePointAt(0) < 0x80) await keyboard.type(ch);
+            else await typeCharacter(page, ch);
+          }
+        } else if (key.press !== undefined) {
+          await keyboard.press(key.press);
+        } else if (key.ctrl !== undefined) {
+          await keyboard.down('Control');
+          await keyboard.press(key.ctrl);
+          await keyboard.up('Control');
+        }
+      }
+    },
+    requests: async () => [...requests],
+    problems: async () => [...problems],
+    close: () => page.close(),
+  };
+}
