@@ -98,6 +98,8 @@ export async function openHarness(buildDir, { extraPages, isolated } = {}) {
       pipe: true,
       userDataDir: path.join(scratch, 'profile'),
       args,
+      // Scroll bars drawn, as users have them: a test must see one that shows.
+      ignoreDefaultArgs: ['--hide-scrollbars'],
       // Whatever else the browser keeps below the home folder stays in the scratch folder too.
       env: { ...process.env, HOME: scratch, XDG_CONFIG_HOME: path.join(scratch, 'config'),
         XDG_CACHE_HOME: path.join(scratch, 'cache') },

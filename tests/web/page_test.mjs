@@ -99,12 +99,15 @@ describe('the program in the page', () => {
     });
   }
 
-  test('PhoneWidthShows80x25', async () => {
+  // A phone's width holds fewer than 80 cells at the smallest readable
+  // font: the rows fold, and the terminal takes the whole height.
+  test('PhoneWidthFoldsAtTheReadableSize', async () => {
     const { page } = await openPage({ width: 360, height: 640, isMobile: true, hasTouch: true });
     try {
       const size = await readScreen(page);
-      assert.deepEqual([size.columns, size.rows], [80, 25]);
-      const steps = scenario('FirstCycle', 80, 25).steps;
+      assert.equal(await page.evaluate(() => window.sweetTerminal.options.fontSize), 12);
+      assert.ok(size.columns < 80 && size.rows > 25, `${size.columns}x${size.rows}`);
+      const steps = scenario('FirstCycle', size.columns, size.rows).steps;
       await typeKeys(page, steps[1].keys);
       await expectScreens(page, steps[1].screens, 'the first cycle');
     } finally {
