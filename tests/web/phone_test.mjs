@@ -190,6 +190,19 @@ describe('the layout at each size', () => {
         } else {
           assert.equal(g.keys, null, 'a mouse and keyboard get no key row');
         }
+        // No element in the terminal's place keeps room for a scroll bar (the
+        // browser may draw it black when there is nothing to scroll; users' do not).
+        const scrollBars = await page.evaluate(() => {
+          const holder = document.getElementById('terminal');
+          return [holder, ...holder.querySelectorAll('*')].filter((element) => {
+            const style = getComputedStyle(element);
+            if (style.display === 'inline' || style.display === 'none') return false;
+            const borders = (a, b) => parseFloat(style[a]) + parseFloat(style[b]);
+            return element.offsetWidth - element.clientWidth - borders('borderLeftWidth', 'borderRightWidth') > 0.5 ||
+              element.offsetHeight - element.clientHeight - borders('borderTopWidth', 'borderBottomWidth') > 0.5;
+          }).map((element) => element.className || element.tagName);
+        });
+        assert.deepEqual(scrollBars, [], 'room kept for a scroll bar');
         // No scroll bar or other line in or beside the terminal: below the
         // prompt's row and right of the cells the screen is black.
         // (A glyph in the last column may reach a pixel past its cell.)
