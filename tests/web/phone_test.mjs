@@ -224,6 +224,35 @@ describe('the layout at each size', () => {
   }
 });
 
+// The page's scenarios on a phone upright and turned: rows folded into
+// fewer columns and more rows than the grid's, or fewer rows at 80 columns.
+describe('the scenarios on a phone', () => {
+  const names = ['WarningAndReprompt', 'ScrollingAtTheBottom', 'LongNameAcrossTheRowStart', 'NarrowWindowFolds',
+    'CtrlCEndsAtOnce'];
+  const phones = [
+    ['upright', phone, (s) => s.columns < 80 && s.rows > 25],
+    ['turned, a short one', { width: 740, height: 320, isMobile: true, hasTouch: true }, (s) => s.columns === 80 && s.rows < 25]];
+  for (const [how, viewport, shape] of phones) {
+    for (const name of names) {
+      test(`${name}, ${how}`, async () => {
+        const { page, close } = await openPage(viewport);
+        try {
+          const size = await readScreen(page);
+          assert.ok(shape(size), `${size.columns}x${size.rows}`);
+          const steps = scenario(name, size.columns, size.rows).steps;
+          for (const [index, step] of steps.entries()) {
+            await typeKeys(page, step.keys);
+            await expectScreens(page, () => step.screens, `step ${index + 1}`);
+          }
+          assert.deepEqual([(await readScreen(page)).columns, (await readScreen(page)).rows], [size.columns, size.rows]);
+        } finally {
+          await close();
+        }
+      });
+    }
+  }
+});
+
 describe('a change of size refits', () => {
   const changes = [
     // Only the columns change, then only the rows.
