@@ -102,7 +102,8 @@ std::string taller_json(const ExpectedGrid& g, const std::vector<FoldedRow>& lin
     if (column > ExpectedGrid::columns || g.cell(row, column).ch == U' ') return ExpectedCell{};
     return g.cell(row, column);
   };
-  return json(rows, width, at, cursor_line, (g.cursor_column() - 1) % width + 1, g.cursor_visible());
+  return json(rows, width, at, cursor_line, (g.cursor_column() - 1) % width + 1,
+              g.cursor_visible());
 }
 
 // Keys as the tests on a terminal write them: Enter '\r', Backspace 0x7f,
