@@ -57,6 +57,12 @@
   // its own keys (Enter, Escape, F1 ...), the text the page reads from the
   // typing area, the key row's keys.
   term.onData((data) => {
+    // A key the terminal turned into bytes is the program's: the browser does nothing else with it.
+    if (keyInHand) {
+      keyInHand.preventDefault();
+      keyInHand = null;
+      forgetTyped();
+    }
     if (running) link.send(data);
   });
   term.onResize(() => link.resize());
@@ -134,13 +140,14 @@
     }
   });
 
-  // Keys. While the program runs every key it uses is its own: the page
-  // stops the browser's action for it (F1 help, F5 reload, Ctrl+H history,
-  // Backspace, Escape). Text keys are left to the browser, which puts their
-  // text into the typing area (above). Ctrl+C with text selected copies it,
-  // as in any page; otherwise it is the break key.
-  const modifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock',
-    'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock']);
+  // Keys. While the program runs every key the terminal sends bytes for is
+  // the program's: the page stops the browser's action for it (F1 help, F5
+  // reload, Ctrl+H history, Backspace, Escape). Keys it sends nothing for
+  // (Shift+Insert, Ctrl+Shift+V) keep the browser's action. Text keys are
+  // left to the browser, which puts their text into the typing area
+  // (above). Ctrl+C with text selected copies it, as in any page; otherwise
+  // it is the break key.
+  let keyInHand = null;  // the keydown the terminal is handling
   const oneCharacter = (key) => [...key].length === 1;
   const isText = (event) => oneCharacter(event.key) &&
     ((!event.ctrlKey && !event.altKey && !event.metaKey) || event.getModifierState('AltGraph'));
@@ -152,20 +159,24 @@
         event.key === 'Dead' || isText(event) || isCopy(event)) {
       return false;
     }
-    if (modifierKeys.has(event.key) || event.metaKey) return true;
-    event.preventDefault();
-    forgetTyped();
+    keyInHand = event;
     return true;
   });
 
   // The key row: each key sends what its keyboard key sends, and never
   // takes the focus, so the on-screen keyboard stays up.
+  let typingHadFocus = false;
   for (const button of keyRow.querySelectorAll('button')) {
-    const keep = (event) => event.preventDefault();
+    const keep = (event) => {
+      event.preventDefault();
+      typingHadFocus = document.activeElement === area();
+    };
     button.addEventListener('pointerdown', keep);
     button.addEventListener('mousedown', keep);
     button.addEventListener('click', () => {
       if (!running) return;
+      // Should a browser move the focus all the same, it goes back within the tap.
+      if (typingHadFocus && document.activeElement !== area()) term.focus();
       forgetTyped();
       send(keyBytes[button.dataset.key]);
     });
@@ -259,6 +270,8 @@
   const open = () => {
     followViewport();
     term.open(holder);
+    // After the terminal's own keydown handler, which sends a key's bytes at once.
+    area().addEventListener('keydown', () => { keyInHand = null; });
     fit();
     new ResizeObserver(fitSoon).observe(holder);
     start();

@@ -591,6 +591,21 @@ describe("the program's keys", () => {
       }
       assert.equal(await page.evaluate(() => window.stillThisPage), true, 'the page was left or reloaded');
       assert.equal((await harness.browser.pages()).length, pages, 'a tab was opened');
+      // Keys the terminal sends nothing for keep the browser's action (paste, copy).
+      await page.evaluate(() => { window.keydowns = []; });
+      for (const [modifier, name] of [['Shift', 'Insert'], ['Control', 'Insert']]) {
+        await page.keyboard.down(modifier);
+        await page.keyboard.press(name);
+        await page.keyboard.up(modifier);
+      }
+      await page.keyboard.down('Control');
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('KeyV');
+      await page.keyboard.up('Shift');
+      await page.keyboard.up('Control');
+      assert.deepEqual(await page.evaluate(() => window.keydowns.filter((e) => e.key.length > 1 || e.key === 'V')
+        .filter((e) => !['Shift', 'Control'].includes(e.key)).map((e) => [e.key, e.defaultPrevented])),
+      [['Insert', false], ['Insert', false], ['V', false]]);
       // Text keys are the browser's to type into the typing area, and the
       // program's keys are the browser's again once the program has ended.
       await page.evaluate(() => { window.keydowns = []; });
