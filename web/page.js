@@ -82,7 +82,8 @@
   // exact whatever the order and kind of events (composition updates,
   // autocorrect replacing a word, a delete then an insert) since it depends
   // only on the text. The terminal keeps every key that is not text, and
-  // the screen's text stays in its accessibility tree.
+  // the screen's text stays in its accessibility tree. A desktop key with
+  // its text is sent at its keydown, without waiting for the edit.
   const area = () => term.textarea;
   let typed = '';  // the typing area's text as the program has it
   let composing = false;
@@ -156,7 +157,15 @@
     if (event.type === 'keypress') return false;
     if (event.type !== 'keydown') return true;
     if (!running || event.isComposing || event.keyCode === 229 || event.key === 'Unidentified' ||
-        event.key === 'Dead' || isText(event) || isCopy(event)) {
+        event.key === 'Dead' || isCopy(event)) {
+      return false;
+    }
+    if (isText(event)) {
+      // A key with its text: the program has it at once, and the text the
+      // browser then puts into the area is already counted as sent (if
+      // the browser puts anything else there, the next edit corrects it).
+      typed += event.key;
+      send(event.key);
       return false;
     }
     keyInHand = event;

@@ -18,30 +18,31 @@
   // largest font that fits; when even the smallest readable font does not
   // fit 80x25, that font with as many whole cells as fit, columns up to 80
   // and rows (when the rows fold) as many as the height holds.
-  function layout(box, cellAt) {
+  function layout(box, measure) {
     if (!(box.width > 0 && box.height > 0)) return null;
+    // Each size measured once: measuring redraws the terminal at that size.
+    const measured = new Map();
+    const cellAt = (size) => {
+      if (!measured.has(size)) measured.set(size, measure(size));
+      return measured.get(size);
+    };
     // A hair of slack against cell sizes such as 7.225 that multiply to just over a whole pixel.
     const whole = (length, cell) => Math.floor(length / cell + 1e-9);
     const fitsGrid = (size) => {
       const cell = cellAt(size);
       return whole(box.width, cell.width) >= grid.columns && whole(box.height, cell.height) >= grid.rows;
     };
-    let low = smallestFont;
-    let high = largestFont;
-    let best = 0;
-    while (low <= high) {
-      const size = Math.floor((low + high) / 2);
-      if (fitsGrid(size)) {
-        best = size;
-        low = size + 1;
-      } else {
-        high = size - 1;
-      }
+    const smallest = cellAt(smallestFont);
+    if (fitsGrid(smallestFont)) {
+      // Cells grow about in step with the font: start there, then the exact size by steps.
+      const scale = Math.min(box.width / (smallest.width * grid.columns), box.height / (smallest.height * grid.rows));
+      let size = Math.max(smallestFont, Math.min(largestFont, Math.floor(smallestFont * scale)));
+      while (size > smallestFont && !fitsGrid(size)) size -= 1;
+      while (size < largestFont && fitsGrid(size + 1)) size += 1;
+      return { fontSize: size, columns: grid.columns, rows: grid.rows };
     }
-    if (best > 0) return { fontSize: best, columns: grid.columns, rows: grid.rows };
-    const cell = cellAt(smallestFont);
-    const columns = Math.max(1, Math.min(grid.columns, whole(box.width, cell.width)));
-    let rows = Math.max(1, whole(box.height, cell.height));
+    const columns = Math.max(1, Math.min(grid.columns, whole(box.width, smallest.width)));
+    let rows = Math.max(1, whole(box.height, smallest.height));
     // At 80 columns nothing folds: more than 25 rows would only stay blank.
     if (columns === grid.columns) rows = Math.min(rows, grid.rows);
     return { fontSize: smallestFont, columns, rows };

@@ -33,6 +33,11 @@ describe('the layout', () => {
     // Turned: 80 columns fit but 25 rows do not; no more than 25 rows at 80 columns.
     { box: [780, 330], cell: dejaVu, want: { fontSize: 12, columns: 80, rows: 23 } },
     { box: [600, 2000], cell: halves, want: { fontSize: 15, columns: 80, rows: 25 } },
+    // Cells that grow unevenly with the font: the largest size that fits, not the first guess.
+    { box: [900, 700], cell: (size) => ({ width: size / 2 + (size > 20 ? 2 : 0), height: size }),
+      want: { fontSize: 20, columns: 80, rows: 25 } },
+    { box: [900, 700], cell: (size) => ({ width: size / 2 - (size > 18 ? 1 : 0), height: size }),
+      want: { fontSize: 24, columns: 80, rows: 25 } },
     // Smaller than one cell: still one.
     { box: [3, 3], cell: halves, want: { fontSize: 12, columns: 1, rows: 1 } },
   ];
