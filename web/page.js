@@ -144,10 +144,10 @@
   // Keys. While the program runs every key the terminal sends bytes for is
   // the program's: the page stops the browser's action for it (F1 help, F5
   // reload, Ctrl+H history, Backspace, Escape). Keys it sends nothing for
-  // (Shift+Insert, Ctrl+Shift+V) keep the browser's action. Text keys are
-  // left to the browser, which puts their text into the typing area
-  // (above). Ctrl+C with text selected copies it, as in any page; otherwise
-  // it is the break key.
+  // (Shift+Insert, Ctrl+Shift+V) keep the browser's action. A text key's
+  // text goes to the program and into the typing area (above); keys that
+  // are part of a composition are the input method's. Ctrl+C with text
+  // selected copies it, as in any page; otherwise it is the break key.
   let keyInHand = null;  // the keydown the terminal is handling
   const oneCharacter = (key) => [...key].length === 1;
   const isText = (event) => oneCharacter(event.key) &&
