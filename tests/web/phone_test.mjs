@@ -182,6 +182,11 @@ describe('the layout at each size', () => {
         }
         if (viewport.hasTouch) {
           assert.ok(g.keys, 'a touch screen shows the key row');
+          for (const button of await keyRowButtons(page)) {
+            assert.ok(button.width >= 44 && button.height >= 44, `${button.key}: ${button.width}x${button.height} px`);
+            assert.ok(button.left + button.width <= g.page.width && button.top + button.height <= g.page.height,
+              `${button.key} off the screen`);
+          }
           if (viewport.width > viewport.height) {
             assert.ok(g.keys.left >= g.box.right - slack, 'turned, the key row stands beside the terminal');
           } else {
@@ -541,6 +546,25 @@ describe("a phone's keyboard covering the lower part", () => {
         window.visualViewport.dispatchEvent(new Event('resize'));
       });
       assert.ok((await waitFor(page, (s) => s.rows === full.rows)).ok, 'the rows come back');
+    } finally {
+      await close();
+    }
+  });
+
+  test('turned, the key row folds two by two and stays on the screen', async () => {
+    const turned = { width: 844, height: 390, isMobile: true, hasTouch: true };
+    const { page, close } = await openPage(turned);
+    try {
+      await page.evaluate(() => {
+        Object.defineProperty(window.visualViewport, 'height', { configurable: true, value: 180 });
+        window.visualViewport.dispatchEvent(new Event('resize'));
+      });
+      assert.ok((await waitFor(page, (s) => s.rows < 12)).ok, 'the terminal refits');
+      const buttons = await keyRowButtons(page);
+      for (const button of buttons) {
+        assert.ok(button.width >= 44 && button.height >= 44, `${button.key}: ${button.width}x${button.height} px`);
+        assert.ok(button.top + button.height <= 180, `${button.key} under the keyboard`);
+      }
     } finally {
       await close();
     }
