@@ -4,6 +4,7 @@
 //   node page_core_test.mjs      (ctest runs it so in the web build)
 
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import { describe, test } from 'node:test';
 
@@ -145,4 +146,14 @@ describe("the program's queue", () => {
     assert.equal(link.takeResize(), false);
     assert.equal(await settled(link.wait()), false);
   });
+});
+
+// The terminal library's members whose names start with an underscore are
+// its own, free to change in any release: the page's scripts use none.
+test("the page's scripts use no private member of the terminal", () => {
+  for (const name of ['page.js', 'page_core.js']) {
+    const text = fs.readFileSync(new URL(`../../web/${name}`, import.meta.url), 'utf8')
+      .replace(/\/\/.*$/gm, '');
+    assert.deepEqual(text.match(/\.\s*_[A-Za-z]\w*/g) || [], [], name);
+  }
 });
