@@ -1,10 +1,14 @@
 // The page around the program: a browser terminal with the text palette's
-// colours, sized to show 80x25 cells as large as the window allows, the
-// program started in it (createSweethearometer from sweethearometer.js), its
-// keys queued for the program's key wait, and "start again" when it ends.
+// colours, as many cells of it as the window shows at a readable size (80x25
+// as large as fits), the program started in it (createSweethearometer from
+// sweethearometer.js), its keys queued for the program's key wait, a row of
+// the keys a phone's keyboard lacks on a touch screen, and "start again"
+// when it ends. The layout, the keys of an edit and the queue are in
+// page_core.js.
 'use strict';
 
 (() => {
+  const { grid, layout, editKeys, programLink } = window.sweetPageCore;
   // The sixteen text colours in the terminal's own numbering (red is 1 there,
   // blue 4), so the program's ordinary colour sequences show them exactly.
   const theme = {
@@ -15,17 +19,15 @@
     brightBlack: '#555555', brightRed: '#FF5555', brightGreen: '#55FF55', brightYellow: '#FFFF55',
     brightBlue: '#5555FF', brightMagenta: '#FF55FF', brightCyan: '#55FFFF', brightWhite: '#FFFFFF',
   };
-  const grid = { columns: 80, rows: 25 };
-  // Below this font size the text gets too small to read: the terminal then
-  // has fewer cells than 80x25 and the program folds its rows into them.
-  const smallestFont = 6;
-  const largestFont = 48;
+  // The bytes the terminal sends for these keys, sent as they are by the key row.
+  const keyBytes = { escape: '\x1b', backspace: '\x7f', enter: '\r', break: '\x03' };
 
   const body = document.body;
   const holder = document.getElementById('terminal');
   const endLine = document.getElementById('end');
   const endText = document.getElementById('end-text');
   const again = document.getElementById('again');
+  const keyRow = document.getElementById('keys');
   // Arguments for the program, for the page's tests only (none in the page).
   const programArguments = (body.dataset.arguments || '').split(' ').filter((a) => a !== '');
 
@@ -37,80 +39,189 @@
   });
 
   // What the program's binding (console/web/) uses: the size, the output,
-  // the input chunks as UTF-8 (each key arrives whole in one chunk), a size
-  // change, and the end.
-  const encoder = new TextEncoder();
-  let input = [];
-  let resized = false;
-  let wake = null;
+  // the input chunks (each key whole in one chunk), a size change, the end.
+  const link = programLink();
   let running = false;
   const page = {
     rows: () => term.rows,
     columns: () => term.cols,
     write: (bytes) => term.write(bytes),
-    wait: () => (input.length > 0 || resized ? Promise.resolve() : new Promise((resolve) => { wake = resolve; })),
-    inputLength: () => (input.length > 0 ? input[0].length : -1),
-    takeInput: () => input.shift(),
-    takeResize: () => { const was = resized; resized = false; return was; },
+    wait: link.wait,
+    inputLength: link.inputLength,
+    takeInput: link.takeInput,
+    takeResize: link.takeResize,
     ended: () => end('The program has ended.'),
   };
-  const wakeProgram = () => {
-    if (wake) { const resolve = wake; wake = null; resolve(); }
-  };
 
-  // Ctrl+C with text selected copies it, as in any page; otherwise it is the break key.
-  term.attachCustomKeyEventHandler((event) => !(event.type === 'keydown' && event.ctrlKey &&
-    !event.altKey && !event.shiftKey && event.key === 'c' && term.hasSelection()));
-
-  // Firefox types a character beyond the first 65536 as two key presses, one
-  // for each UTF-16 half: the first half waits for the second, so the
-  // program gets the character whole (not two undecodable halves).
-  let firstHalf = '';
+  // Everything typed reaches the program through the terminal's data event:
+  // its own keys (Enter, Escape, F1 ...), the text the page reads from the
+  // typing area, the key row's keys.
   term.onData((data) => {
+    // A key the terminal turned into bytes is the program's: the browser does nothing else with it.
+    if (keyInHand) {
+      keyInHand.preventDefault();
+      keyInHand = null;
+      forgetTyped();
+    }
+    if (running) link.send(data);
+  });
+  term.onResize(() => link.resize());
+  const send = (data) => {
+    if (data !== '') term.input(data, true);
+  };
+
+  // Text. The terminal's own text path keys on keydown and patches up input
+  // methods with timers that diff its typing area; in screen-reader mode it
+  // drops text that comes without a key event, and a phone's keyboard
+  // (keyCode 229 keydowns, then beforeinput, input and composition events)
+  // gets doubled or lost characters from it. So the page takes all text from
+  // the typing area itself, the same way for a desktop key, an input method,
+  // an on-screen keyboard, an emoji picker and a pasted drop: after each
+  // edit of the area the program gets the keys that turn what it had into
+  // what the area holds now (Backspaces, then the new characters). That is
+  // exact whatever the order and kind of events (composition updates,
+  // autocorrect replacing a word, a delete then an insert) since it depends
+  // only on the text. The terminal keeps every key that is not text, and
+  // the screen's text stays in its accessibility tree. A desktop key with
+  // its text is sent at its keydown, without waiting for the edit.
+  const area = () => term.textarea;
+  let typed = '';  // the typing area's text as the program has it
+  let composing = false;
+  const forgetTyped = () => {
+    if (composing || !area()) return;
+    area().value = '';
+    typed = '';
+  };
+  const takeTyped = () => {
+    const now = area().value;
+    if (now !== typed) {
+      const keys = editKeys(typed, now);
+      typed = now;
+      send(keys);
+    }
+    // A line break ended the name: what the area holds is no name's any more.
+    if (/[\r\n]/.test(now)) forgetTyped();
+  };
+  const onArea = (type, handle) => holder.addEventListener(type, (event) => {
+    if (event.target === area()) handle(event);
+  }, true);
+  // Caught on the way to the area, so the terminal's own handlers never see them.
+  onArea('compositionstart', (event) => {
+    event.stopPropagation();
+    composing = true;
+  });
+  onArea('compositionupdate', (event) => event.stopPropagation());
+  onArea('compositionend', (event) => {
+    event.stopPropagation();
+    composing = false;
+    if (running) takeTyped();
+  });
+  onArea('beforeinput', (event) => {
     if (!running) return;
-    let text = firstHalf + data;
-    firstHalf = '';
-    if (/[\uD800-\uDBFF]$/.test(text)) {
-      firstHalf = text.slice(-1);
-      text = text.slice(0, -1);
+    if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+      event.preventDefault();
+      takeTyped();
+      send(keyBytes.enter);
+      forgetTyped();
+    } else if (event.inputType === 'deleteContentBackward' && area().value === '') {
+      // Nothing in the area to take it from: a Backspace for the name itself.
+      event.preventDefault();
+      send(keyBytes.backspace);
     }
-    if (text === '') return;
-    input.push(encoder.encode(text));
-    wakeProgram();
   });
-  term.onResize(() => {
-    resized = true;
-    wakeProgram();
+  onArea('input', (event) => {
+    event.stopPropagation();
+    if (!running) {
+      forgetTyped();
+    } else if (event.inputType === 'deleteCompositionText') {
+      // The committed text replaces it in the same task: one edit, not an erase and a retype.
+      setTimeout(() => { if (running) takeTyped(); }, 0);
+    } else {
+      takeTyped();
+    }
   });
 
-  // The cell size xterm draws at the current font size.
-  const cellSize = () => {
-    const cell = term._core._renderService.dimensions.css.cell;
-    return { width: cell.width, height: cell.height };
+  // Keys. While the program runs every key the terminal sends bytes for is
+  // the program's: the page stops the browser's action for it (F1 help, F5
+  // reload, Ctrl+H history, Backspace, Escape). Keys it sends nothing for
+  // (Shift+Insert, Ctrl+Shift+V) keep the browser's action. A text key's
+  // text goes to the program and into the typing area (above); keys that
+  // are part of a composition are the input method's. Ctrl+C with text
+  // selected copies it, as in any page; otherwise it is the break key.
+  let keyInHand = null;  // the keydown the terminal is handling
+  const oneCharacter = (key) => [...key].length === 1;
+  const isText = (event) => oneCharacter(event.key) &&
+    ((!event.ctrlKey && !event.altKey && !event.metaKey) || event.getModifierState('AltGraph'));
+  const isCopy = (event) => event.ctrlKey && !event.altKey && !event.shiftKey && event.key === 'c' && term.hasSelection();
+  term.attachCustomKeyEventHandler((event) => {
+    if (event.type === 'keypress') return false;
+    if (event.type !== 'keydown') return true;
+    if (!running || event.isComposing || event.keyCode === 229 || event.key === 'Unidentified' ||
+        event.key === 'Dead' || isCopy(event)) {
+      return false;
+    }
+    if (isText(event)) {
+      // A key with its text: the program has it at once, and the text the
+      // browser then puts into the area is already counted as sent (if
+      // the browser puts anything else there, the next edit corrects it).
+      typed += event.key;
+      send(event.key);
+      return false;
+    }
+    keyInHand = event;
+    return true;
+  });
+
+  // The key row: each key sends what its keyboard key sends, and never
+  // takes the focus, so the on-screen keyboard stays up.
+  let typingHadFocus = false;
+  for (const button of keyRow.querySelectorAll('button')) {
+    const keep = (event) => {
+      event.preventDefault();
+      typingHadFocus = document.activeElement === area();
+    };
+    button.addEventListener('pointerdown', keep);
+    button.addEventListener('mousedown', keep);
+    button.addEventListener('click', () => {
+      if (!running) return;
+      // Should a browser move the focus all the same, it goes back within the tap.
+      if (typingHadFocus && document.activeElement !== area()) term.focus();
+      forgetTyped();
+      send(keyBytes[button.dataset.key]);
+    });
+  }
+  // A tap on the screen gives it the keyboard (and brings a phone's keyboard up).
+  holder.addEventListener('click', () => { if (running) term.focus(); });
+
+  // The cell size the terminal draws at `size`, read off its drawn screen.
+  const cellAt = (size) => {
+    if (term.options.fontSize !== size) term.options.fontSize = size;
+    const drawn = term.element.getBoundingClientRect();
+    return { width: drawn.width / term.cols, height: drawn.height / term.rows };
   };
-  const fits = (cell, width, height) => cell.width * grid.columns <= width && cell.height * grid.rows <= height;
+  const box = () => ({ width: holder.clientWidth, height: holder.clientHeight });
 
-  // The largest font at which 80x25 cells fit the terminal's place; when even
-  // the smallest does not fit, as many cells as fit at that size.
   const fit = () => {
-    const width = holder.clientWidth;
-    const height = holder.clientHeight;
-    if (width <= 0 || height <= 0) return;
-    let size = term.options.fontSize;
-    let cell = cellSize();
-    const estimate = Math.floor(size * Math.min(width / (cell.width * grid.columns), height / (cell.height * grid.rows)));
-    size = Math.max(smallestFont, Math.min(largestFont, estimate + 1));
+    const room = box();
+    const want = layout(room, cellAt);
+    if (!want) return;
+    cellAt(want.fontSize);
+    let { columns, rows } = want;
     for (;;) {
-      if (term.options.fontSize !== size) term.options.fontSize = size;
-      cell = cellSize();
-      if (size <= smallestFont || fits(cell, width, height)) break;
-      size -= 1;
+      if (columns !== term.cols || rows !== term.rows) term.resize(columns, rows);
+      // Whole cells only: the drawn screen, rounded to device pixels, must not pass the box.
+      const drawn = term.element.getBoundingClientRect();
+      if (drawn.width > room.width + 0.01 && columns > 1) {
+        columns -= 1;
+      } else if (drawn.height > room.height + 0.01 && rows > 1) {
+        rows -= 1;
+      } else {
+        break;
+      }
     }
-    const columns = Math.max(1, Math.min(grid.columns, Math.floor(width / cell.width)));
-    const rows = Math.max(1, Math.min(grid.rows, Math.floor(height / cell.height)));
-    if (columns !== term.cols || rows !== term.rows) term.resize(columns, rows);
   };
-  // Whenever the terminal's place changes size: the window resized or turned.
+  // Whenever the terminal's place changes size: the window resized or
+  // turned, a phone's keyboard shown or hidden.
   let fitPending = false;
   const fitSoon = () => {
     if (fitPending) return;
@@ -118,11 +229,23 @@
     requestAnimationFrame(() => { fitPending = false; fit(); });
   };
 
+  // The page takes the visible part of the window: where a phone's keyboard
+  // covers the lower part (the visual viewport shrinks, the layout one may
+  // not), the terminal refits above it, so the prompt stays in sight. Pinch
+  // zoom leaves the visible height at scale 1 as it was.
+  const followViewport = () => {
+    const view = window.visualViewport;
+    if (!view) return;
+    document.documentElement.style.setProperty('--visible-height', `${Math.round(view.height * view.scale)}px`);
+    if (view.scale === 1 && window.scrollY !== 0) window.scrollTo(0, 0);
+  };
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', followViewport);
+
   const setState = (state) => { body.dataset.state = state; };
 
   function end(message) {
     running = false;
-    input = [];
+    link.dropInput();
     term.options.disableStdin = true;
     // Once the terminal has taken every byte written so far.
     term.write('', () => {
@@ -136,11 +259,9 @@
   function start() {
     endLine.dataset.shown = 'no';
     term.reset();
-    input = [];
-    firstHalf = '';
-    resized = false;
-    wake = null;
+    link.reset();
     running = true;
+    forgetTyped();
     term.options.disableStdin = false;
     setState('running');
     term.focus();
@@ -156,7 +277,10 @@
   again.addEventListener('click', start);
 
   const open = () => {
+    followViewport();
     term.open(holder);
+    // After the terminal's own keydown handler, which sends a key's bytes at once.
+    area().addEventListener('keydown', () => { keyInHand = null; });
     fit();
     new ResizeObserver(fitSoon).observe(holder);
     start();

@@ -13,6 +13,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { typeKeys } from './browsers/chromium.mjs';
 import { buildPaths, differences, openHarness, showScreen, waitFor } from './page_harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || process.env.SWEET_BUILD_DIR || 'build-web');
@@ -51,22 +52,6 @@ async function visit({ privately = true } = {}) {
   await page.setViewport(usualWindow);
   await page.goto(`${harness.origin}/`);
   return { done, page, problems };
-}
-
-// Keys typed into a page of the browser's own (these tests use Chromium's
-// contexts directly): the scenarios' tokens, ASCII only here.
-async function typeKeys(page, keys) {
-  for (const key of keys) {
-    if (key.text !== undefined) {
-      await page.keyboard.type(key.text);
-    } else if (key.press !== undefined) {
-      await page.keyboard.press(key.press);
-    } else if (key.ctrl !== undefined) {
-      await page.keyboard.down('Control');
-      await page.keyboard.press(key.ctrl);
-      await page.keyboard.up('Control');
-    }
-  }
 }
 
 async function expectScreens(page, screens, what) {

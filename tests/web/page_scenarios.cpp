@@ -32,18 +32,20 @@ int terminal_colour(int text_colour) {
   return expected_colour(ColourMode::palette16, text_colour);
 }
 
-std::string json(const ExpectedGrid& g) {
+// A screen of `rows` x `columns` cells, `at(row, column)` each, and the cursor.
+std::string json(int rows, int columns, const std::function<ExpectedCell(int, int)>& at,
+                 int cursor_row, int cursor_column, bool cursor_visible) {
   std::string text = "[";
   std::string fg = "[";
   std::string bg = "[";
   std::string blink = "[";
-  for (int r = 1; r <= ExpectedGrid::rows; ++r) {
+  for (int r = 1; r <= rows; ++r) {
     std::string row;
     std::string fgs;
     std::string bgs;
     std::string blinks;
-    for (int c = 1; c <= ExpectedGrid::columns; ++c) {
-      const ExpectedCell& cell = g.cell(r, c);
+    for (int c = 1; c <= columns; ++c) {
+      const ExpectedCell cell = at(r, c);
       row += utf8(cell.ch);
       const std::string sep = c > 1 ? "," : "";
       fgs += sep + std::to_string(terminal_colour(cell.fg));
@@ -57,8 +59,38 @@ std::string json(const ExpectedGrid& g) {
     blink += sep + quoted(blinks);
   }
   return "{\"text\":" + text + "],\"fg\":" + fg + "],\"bg\":" + bg + "],\"blink\":" + blink +
-         "],\"cursor\":[" + std::to_string(g.cursor_row()) + "," +
-         std::to_string(g.cursor_column()) + "," + (g.cursor_visible() ? "true" : "false") + "]}";
+         "],\"cursor\":[" + std::to_string(cursor_row) + "," + std::to_string(cursor_column) + "," +
+         (cursor_visible ? "true" : "false") + "]}";
+}
+
+std::string json(const ExpectedGrid& g) {
+  return json(
+      ExpectedGrid::rows, ExpectedGrid::columns, [&g](int r, int c) { return g.cell(r, c); },
+      g.cursor_row(), g.cursor_column(), g.cursor_visible());
+}
+
+// What a terminal taller than the grid shows of its folded lines from line
+// `first` (from 0) on: each line's cells as folded_view puts them, blank
+// lines below the last.
+std::string taller_json(const ExpectedGrid& g, const std::vector<FoldedRow>& lines, int rows,
+                        int width, int first) {
+  int cursor_line = -1;
+  for (int t = 1; t <= rows; ++t) {
+    const std::size_t line = static_cast<std::size_t>(first + t - 1);
+    if (line >= lines.size()) break;
+    const auto [row, segment] = lines[line];
+    if (row == g.cursor_row() && segment == (g.cursor_column() - 1) / width) cursor_line = t;
+  }
+  const auto at = [&](int t, int c) {
+    const std::size_t line = static_cast<std::size_t>(first + t - 1);
+    if (line >= lines.size()) return ExpectedCell{};
+    const auto [row, segment] = lines[line];
+    const int column = segment * width + c;
+    if (column > ExpectedGrid::columns || g.cell(row, column).ch == U' ') return ExpectedCell{};
+    return g.cell(row, column);
+  };
+  return json(rows, width, at, cursor_line, (g.cursor_column() - 1) % width + 1,
+              g.cursor_visible());
 }
 
 // Keys as the tests on a terminal write them: Enter '\r', Backspace 0x7f,
@@ -91,7 +123,8 @@ struct Size {
 };
 
 // The screens a terminal of `size` may show of `g`: the grid itself when it
-// holds all 25 rows and 80 columns, otherwise any band of its folded lines.
+// holds all 25 rows and 80 columns, otherwise any band of its folded lines
+// (more lines than the grid's rows on a narrow terminal taller than it).
 std::string screens(const ExpectedGrid& g, Size size) {
   if (size.columns >= ExpectedGrid::columns && size.rows >= ExpectedGrid::rows) {
     return "[" + json(g) + "]";
@@ -100,7 +133,9 @@ std::string screens(const ExpectedGrid& g, Size size) {
   std::string out = "[";
   for (int first = 0; first < static_cast<int>(lines.size()); ++first) {
     if (first > 0) out += ",";
-    out += json(folded_view(g, lines, size.rows, size.columns, first));
+    out += size.rows > ExpectedGrid::rows
+               ? taller_json(g, lines, size.rows, size.columns, first)
+               : json(folded_view(g, lines, size.rows, size.columns, first));
   }
   return out + "]";
 }

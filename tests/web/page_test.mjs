@@ -115,7 +115,9 @@ describe('the program in the page', () => {
     });
   }
 
-  test('PhoneWidthShows80x25', async (t) => {
+  // A phone's width holds fewer than 80 cells at the smallest readable
+  // font: the rows fold, and the terminal takes the whole height.
+  test('PhoneWidthFoldsAtTheReadableSize', async (t) => {
     if (!harness.can.mobileEmulation) {
       t.skip(`no phone emulation in ${engine}`);
       return;
@@ -123,8 +125,9 @@ describe('the program in the page', () => {
     const { page } = await openPage({ width: 360, height: 640, isMobile: true, hasTouch: true });
     try {
       const size = await readScreen(page);
-      assert.deepEqual([size.columns, size.rows], [80, 25]);
-      const steps = scenario('FirstCycle', 80, 25).steps;
+      assert.equal(await page.evaluate(() => window.sweetTerminal.options.fontSize), 12);
+      assert.ok(size.columns < 80 && size.rows > 25, `${size.columns}x${size.rows}`);
+      const steps = scenario('FirstCycle', size.columns, size.rows).steps;
       await typeKeys(page, steps[1].keys);
       await expectScreens(page, steps[1].screens, 'the first cycle');
     } finally {
@@ -208,6 +211,55 @@ describe('the page itself', () => {
       }
       const background = await page.evaluate(() => getComputedStyle(document.querySelector('.xterm-viewport')).backgroundColor);
       assert.equal(background, rgb('000000'));
+    } finally {
+      await page.close();
+    }
+  });
+
+  // The sixteen text colours as foregrounds and backgrounds, and the
+  // cursor, each as the terminal draws it.
+  test('draws all sixteen colours of the palette and a light grey cursor', async () => {
+    const palette = ['000000', 'AA0000', '00AA00', 'AA5500', '0000AA', 'AA00AA', '00AAAA', 'AAAAAA',
+      '555555', 'FF5555', '55FF55', 'FFFF55', '5555FF', 'FF55FF', '55FFFF', 'FFFFFF'];
+    const rgb = (hex) => `rgb(${parseInt(hex.slice(0, 2), 16)}, ${parseInt(hex.slice(2, 4), 16)}, ${parseInt(hex.slice(4), 16)})`;
+    const { page } = await openPage(usualWindow);
+    try {
+      await expectScreens(page, scenario('FirstCycle', 80, 25).steps[0].screens, 'first prompt');
+      await page.waitForFunction(() => document.querySelector('.xterm-rows.xterm-focus .xterm-cursor') !== null);
+      const cursor = await page.evaluate(() => getComputedStyle(document.querySelector('.xterm-cursor')).backgroundColor);
+      assert.equal(cursor, rgb('AAAAAA'), 'the cursor');
+      await typeKeys(page, [{ ctrl: 'c' }]);
+      await expectEnded(page);
+      // Row 1: "#" in each colour; row 2: a blank on each.
+      const colours = palette.map((_, n) => (n < 8 ? `${30 + n}` : `${90 + n - 8}`));
+      const backgrounds = palette.map((_, n) => (n < 8 ? `${40 + n}` : `${100 + n - 8}`));
+      const bytes = `\x1b[0m\x1b[2J\x1b[1;1H${colours.map((c) => `\x1b[${c}m#`).join('')}\x1b[0m` +
+        `\x1b[2;1H${backgrounds.map((c) => `\x1b[${c}m `).join('')}\x1b[0m`;
+      await page.evaluate((text) => new Promise((resolve) => window.sweetTerminal.write(text, resolve)), bytes);
+      await page.waitForFunction(() => document.querySelector('.xterm-rows > div').textContent.startsWith('#'.repeat(16)));
+      for (const [n, hex] of palette.entries()) {
+        assert.equal((await drawnColours(page, 1, n + 1)).fg, rgb(hex), `colour ${n} as text`);
+        assert.equal((await drawnColours(page, 2, n + 1)).bg, rgb(hex), `colour ${n} as background`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  // A size change and back before the program runs again: the terminal
+  // moved its rows meanwhile (the top ones dropped), so the program draws
+  // the whole screen again though its size ends where it was, with no key.
+  test('a resize and back within one frame repaints', async () => {
+    const { page } = await openPage(usualWindow);
+    try {
+      const steps = scenario('ScrollingAtTheBottom', 80, 25).steps;
+      await typeKeys(page, steps[0].keys);
+      await expectScreens(page, steps[0].screens, 'before');
+      await page.evaluate(() => {
+        window.sweetTerminal.resize(80, 6);
+        window.sweetTerminal.resize(80, 25);
+      });
+      await expectScreens(page, steps[0].screens, 'after');
     } finally {
       await page.close();
     }

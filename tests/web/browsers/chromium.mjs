@@ -4,7 +4,7 @@
 
 import path from 'node:path';
 
-import { openPuppeteerPage } from './puppeteer_page.mjs';
+import { openPuppeteerPage, typeKeysInto } from './puppeteer_page.mjs';
 
 // A key of a keyboard layout that types the character itself (puppeteer's
 // own typing inserts such text without key events).
@@ -17,6 +17,10 @@ async function typeCharacter(page, ch) {
     await session.detach();
   }
 }
+
+// The tests' key tokens typed into one of Chromium's puppeteer pages, for
+// the tests that use its pages directly (phone emulation, DevTools).
+export const typeKeys = (page, keys) => typeKeysInto(page, keys, typeCharacter);
 
 export async function launch({ puppeteer, scratch, env }) {
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',

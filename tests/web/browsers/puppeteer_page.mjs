@@ -4,6 +4,26 @@
 
 import { callExpression, waitInPage } from './in_page.mjs';
 
+// Types the tests' key tokens into a puppeteer page as trusted key events:
+// {text}, {press: 'Enter', 'F5' ...}, {ctrl: 'c'}.
+export async function typeKeysInto(page, keys, typeCharacter) {
+  const keyboard = page.keyboard;
+  for (const key of keys) {
+    if (key.text !== undefined) {
+      for (const ch of key.text) {
+        if (ch.codePointAt(0) < 0x80) await keyboard.type(ch);
+        else await typeCharacter(page, ch);
+      }
+    } else if (key.press !== undefined) {
+      await keyboard.press(key.press);
+    } else if (key.ctrl !== undefined) {
+      await keyboard.down('Control');
+      await keyboard.press(key.ctrl);
+      await keyboard.up('Control');
+    }
+  }
+}
+
 // `typeCharacter(puppeteerPage, ch)` types one character outside ASCII as a
 // key of a keyboard layout that has it, in the engine's own way.
 export async function openPuppeteerPage(browser, viewport, typeCharacter) {
@@ -21,29 +41,13 @@ export async function openPuppeteerPage(browser, viewport, typeCharacter) {
     await page.close().catch(() => {});
     throw error;
   }
-  const keyboard = page.keyboard;
   return {
     puppeteer: page,
     goto: async (url) => { await page.goto(url); },
     evaluate: (fn, ...args) => page.evaluate(callExpression(fn, args)),
     waitForFunction(check, options, ...args) { return waitInPage(this, check, options, ...args); },
     setViewport: (size) => page.setViewport(size),
-    async typeKeys(keys) {
-      for (const key of keys) {
-        if (key.text !== undefined) {
-          for (const ch of key.text) {
-            if (ch.codePointAt(0) < 0x80) await keyboard.type(ch);
-            else await typeCharacter(page, ch);
-          }
-        } else if (key.press !== undefined) {
-          await keyboard.press(key.press);
-        } else if (key.ctrl !== undefined) {
-          await keyboard.down('Control');
-          await keyboard.press(key.ctrl);
-          await keyboard.up('Control');
-        }
-      }
-    },
+    typeKeys: (keys) => typeKeysInto(page, keys, typeCharacter),
     requests: async () => [...requests],
     problems: async () => [...problems],
     close: () => page.close(),

@@ -1,0 +1,165 @@
+// What browsers send while a name is typed without a desktop keyboard, as
+// data: each sequence is the events a browser fires on the terminal's typing
+// area, in order, from the browsers' documented behaviour (Chrome on Android
+// with Gboard, Safari on iOS, an emoji picker, a desktop input method), the
+// text the name then shows and the exact bytes the program gets.
+//
+// A step is one of
+//   ['keydown', key, keyCode]  ['keyup', key, keyCode]  ['keypress', key, keyCode]
+//   ['compositionstart'] ['compositionupdate', data] ['compositionend', data]
+//   ['edit', inputType, data, replaced]   beforeinput, the edit the browser
+//       makes to the area unless that was cancelled, then input; `replaced`
+//       is the word an insertReplacementText replaces.
+// A keydown whose default action the page cancels cancels its keypress and
+// edits until its keyup, as in a browser.
+
+const unidentified = ['Unidentified', 229];
+
+// Gboard composing a word: each letter a 229 keydown and the whole word so far as the composition.
+function gboardComposing(word, { start = true } = {}) {
+  const steps = start ? [['compositionstart']] : [];
+  const letters = [...word];
+  for (let i = 1; i <= letters.length; i++) {
+    const sofar = letters.slice(0, i).join('');
+    steps.push(['keydown', ...unidentified], ['compositionupdate', sofar],
+      ['edit', 'insertCompositionText', sofar], ['keyup', ...unidentified]);
+  }
+  return steps;
+}
+const gboardCommit = (word) => [['compositionend', word]];
+const gboardKey = (inputType, data = null) => [['keydown', ...unidentified], ['edit', inputType, data], ['keyup', ...unidentified]];
+
+// Safari on iOS (and any desktop browser): a key with its text.
+function keysWithText(text) {
+  const steps = [];
+  for (const ch of text) {
+    const code = ch.toUpperCase().charCodeAt(0);
+    steps.push(['keydown', ch, code], ['keypress', ch, ch.charCodeAt(0)], ['edit', 'insertText', ch], ['keyup', ch, code]);
+  }
+  return steps;
+}
+const key = (name, code) => [['keydown', name, code], ['keyup', name, code]];
+
+export const sequences = [
+  {
+    name: 'Gboard composes the word, Enter as a key with keyCode 13',
+    steps: [...gboardComposing('Alice'), ...gboardCommit('Alice'), ...key('Enter', 13)],
+    shows: 'Alice', enter: true, bytes: 'Alice\r',
+  },
+  {
+    name: 'Gboard composes the word, Enter as insertLineBreak',
+    steps: [...gboardComposing('Bob'), ...gboardCommit('Bob'), ...gboardKey('insertLineBreak')],
+    shows: 'Bob', enter: true, bytes: 'Bob\r',
+  },
+  {
+    name: 'Gboard: Backspace inside the composition shortens it',
+    steps: [...gboardComposing('Alicf'), ['keydown', ...unidentified], ['compositionupdate', 'Alic'],
+      ['edit', 'insertCompositionText', 'Alic'], ['keyup', ...unidentified],
+      ['keydown', ...unidentified], ['compositionupdate', 'Alice'], ['edit', 'insertCompositionText', 'Alice'],
+      ['keyup', ...unidentified], ...gboardCommit('Alice')],
+    shows: 'Alice', bytes: 'Alicf\x7fe',
+  },
+  {
+    name: 'Gboard: Backspace after the word and its space are committed',
+    steps: [...gboardComposing('Ann'), ...gboardCommit('Ann'), ...gboardKey('insertText', ' '),
+      ...gboardKey('deleteContentBackward'), ...gboardKey('deleteContentBackward')],
+    shows: 'An', bytes: 'Ann \x7f\x7f',
+  },
+  {
+    name: 'Gboard: autocorrect rewrites the composition at the space',
+    steps: [...gboardComposing('Teh'), ['keydown', ...unidentified], ['compositionupdate', 'The'],
+      ['edit', 'insertCompositionText', 'The'], ...gboardCommit('The'), ['edit', 'insertText', ' '],
+      ['keyup', ...unidentified]],
+    shows: 'The ', bytes: 'Teh\x7f\x7fhe ',
+  },
+  {
+    name: 'Gboard: a suggestion replaces the committed word by a delete and an insert',
+    steps: [...gboardComposing('Teh'), ...gboardCommit('Teh'), ['edit', 'deleteContentBackward', null],
+      ['edit', 'deleteContentBackward', null], ['edit', 'deleteContentBackward', null], ['edit', 'insertText', 'The']],
+    shows: 'The', bytes: 'Teh\x7f\x7f\x7fThe',
+  },
+  {
+    name: 'Gboard: Backspace with nothing left in the typing area erases from the name',
+    steps: [...gboardComposing('Alice'), ...gboardCommit('Alice'), ...key('ArrowLeft', 37),
+      ...gboardKey('deleteContentBackward')],
+    shows: 'Ali', bytes: 'Alice\x1b[D\x7f',
+  },
+  {
+    name: 'Gboard: an accented letter from a long press joins the composition',
+    steps: [...gboardComposing('Chlo'), ['compositionupdate', 'Chlo\u00e9'], ['edit', 'insertCompositionText', 'Chlo\u00e9'],
+      ...gboardCommit('Chlo\u00e9')],
+    shows: 'Chlo\u00e9', bytes: 'Chlo\u00e9',
+  },
+  {
+    name: 'Gboard: a second word after a committed one',
+    steps: [...gboardComposing('Ann'), ...gboardCommit('Ann'), ...gboardKey('insertText', ' '),
+      ...gboardComposing('Lee'), ...gboardCommit('Lee')],
+    shows: 'Ann Lee', bytes: 'Ann Lee',
+  },
+  {
+    name: 'a desktop input method builds an accented letter from a dead key',
+    steps: [...keysWithText('Chlo'), ['keydown', 'Dead', 222], ['compositionstart'], ['compositionupdate', '\u00b4'],
+      ['edit', 'insertCompositionText', '\u00b4'], ['keyup', 'Dead', 222],
+      ['keydown', 'e', 229], ['compositionupdate', '\u00e9'], ['edit', 'insertCompositionText', '\u00e9'],
+      ['compositionend', '\u00e9'], ['keyup', 'e', 69]],
+    shows: 'Chlo\u00e9', bytes: 'Chlo\u00b4\x7f\u00e9',
+  },
+  {
+    name: 'Safari on iOS: keys with their text, Enter',
+    steps: [...keysWithText('Bob'), ...key('Enter', 13)],
+    shows: 'Bob', enter: true, bytes: 'Bob\r',
+  },
+  {
+    name: 'Safari on iOS: the Backspace key',
+    steps: [...keysWithText('Alicx'), ...key('Backspace', 8), ...keysWithText('e')],
+    shows: 'Alice', bytes: 'Alicx\x7fe',
+  },
+  {
+    name: 'Safari on iOS: autocorrect replaces the word',
+    steps: [...keysWithText('Teh'), ['edit', 'insertReplacementText', 'The', 'Teh'], ...keysWithText(' ')],
+    shows: 'The ', bytes: 'Teh\x7f\x7fhe ',
+  },
+  {
+    name: 'Safari on iOS: an accent in marked text, committed as a delete and an insert',
+    steps: [...keysWithText('Chlo'), ['compositionstart'], ['compositionupdate', '\u00b4'],
+      ['edit', 'insertCompositionText', '\u00b4'], ['compositionupdate', '\u00e9'], ['edit', 'insertCompositionText', '\u00e9'],
+      ['edit', 'deleteCompositionText', null], ['edit', 'insertFromComposition', '\u00e9'], ['compositionend', '\u00e9']],
+    shows: 'Chlo\u00e9', bytes: 'Chlo\u00b4\x7f\u00e9',
+  },
+  {
+    name: 'an emoji picker: text without any key',
+    // The grinning face has no code page 437 glyph: one blank.
+    steps: [['edit', 'insertText', '\u2665'], ['edit', 'insertText', '\u{1F600}'], ['edit', 'insertText', 'A']],
+    shows: '\u2665 A', bytes: '\u2665\u{1F600}A',
+  },
+];
+
+// The same in the browser's real input paths (DevTools protocol calls).
+export const protocolSequences = [
+  {
+    name: 'text committed at once (Input.insertText)',
+    calls: [['Input.insertText', { text: 'Chlo\u00e9' }]],
+    shows: 'Chlo\u00e9', bytes: 'Chlo\u00e9',
+  },
+  {
+    name: 'Gboard as Chrome sends it: a 229 keydown, then the text',
+    calls: [...'Alice'].flatMap((ch) => [
+      ['Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Unidentified', windowsVirtualKeyCode: 229 }],
+      ['Input.insertText', { text: ch }],
+      ['Input.dispatchKeyEvent', { type: 'keyUp', key: 'Unidentified', windowsVirtualKeyCode: 229 }]]),
+    shows: 'Alice', bytes: 'Alice',
+  },
+  {
+    name: 'an input method composing, then committing',
+    calls: [['Input.insertText', { text: 'Chlo' }],
+      ['Input.imeSetComposition', { text: '\u00b4', selectionStart: 1, selectionEnd: 1 }],
+      ['Input.imeSetComposition', { text: '\u00e9', selectionStart: 1, selectionEnd: 1 }],
+      ['Input.insertText', { text: '\u00e9' }]],
+    shows: 'Chlo\u00e9', bytes: 'Chlo\u00b4\x7f\u00e9',
+  },
+  {
+    name: 'an emoji picker (Input.insertText)',
+    calls: [['Input.insertText', { text: '\u2665' }], ['Input.insertText', { text: '\u{1F600}' }]],
+    shows: '\u2665 ', bytes: '\u2665\u{1F600}',
+  },
+];
