@@ -74,19 +74,9 @@ async function expectStartAgain(page, { restarts = true } = {}) {
     'the terminal has the keyboard again');
 }
 
-// What an engine fails today for a fault of the page's input that is fixed
-// apart: run and reported, not failing the run. Remove an entry once it passes.
-const knownFaults = {
-  webkit: {
-    // WebKit commits such a character by composition (a keyCode 229 key down,
-    // then insertFromComposition), and the terminal types the character before it again.
-    CharacterBeyondTheBasicPlane: 'text committed by composition is not read whole yet',
-  },
-};
-
 describe('the program in the page', () => {
   for (const name of scenarioNames.filter((n) => !n.startsWith('ErrorReport.'))) {
-    test(name, { todo: knownFaults[engine] && knownFaults[engine][name] }, async () => {
+    test(name, async () => {
       const viewport = scenario(name, 80, 25).viewport || usualWindow;
       const { page } = await openPage(viewport);
       try {
