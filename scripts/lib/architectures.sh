@@ -1,0 +1,43 @@
+# Reads the table of Linux processors, cmake/architectures.txt (its header
+# says what each column is), or the text of one in `architectures_text` when
+# that is set (the table of another commit). Sourced after common.sh.
+architectures_table=$root/cmake/architectures.txt
+architectures_text=${architectures_text:-}
+
+# The names of the table's lines, one a line; with a column and a pattern,
+# only those whose column matches it (an awk regular expression), e.g.
+#   architecture_names release 'tarball|both'
+architecture_names() {
+  architecture_lines | awk -v c="${1:-}" -v p="${2:-}" '
+    NR == 1 { for (i = 1; i <= NF; i++) column[$i] = i; next }
+    c == "" || $column[c] ~ ("^(" p ")$") { print $1 }'
+}
+
+# architecture_field NAME COLUMN: that column of NAME's line; fails when the
+# table has no such line or column.
+architecture_field() {
+  local value
+  value=$(architecture_lines | awk -v n="$1" -v c="$2" '
+    NR == 1 { for (i = 1; i <= NF; i++) column[$i] = i; next }
+    $1 == n && column[c] { print $column[c]; exit }')
+  [ -n "$value" ] || fail "no column '$2' of an architecture '$1' in $architectures_table"
+  echo "$value"
+}
+
+# The name of the line whose Debian architecture is DEBIAN.
+architecture_of_debian() {
+  local name
+  name=$(architecture_lines | awk -v d="$1" '
+    NR == 1 { for (i = 1; i <= NF; i++) column[$i] = i; next }
+    $column["debian"] == d { print $1; exit }')
+  [ -n "$name" ] || fail "no Debian architecture '$1' in $architectures_table"
+  echo "$name"
+}
+
+# The header's column names (without its "#"), then every line of the table.
+architecture_lines() {
+  local text=$architectures_text
+  [ -n "$text" ] || text=$(cat "$architectures_table")
+  echo "$text" | awk '/^# name[ \t]/ { sub(/^# /, ""); print; exit }'
+  echo "$text" | grep -v -e '^#' -e '^[[:space:]]*$'
+}
