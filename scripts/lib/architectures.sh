@@ -34,6 +34,21 @@ architecture_of_debian() {
   echo "$name"
 }
 
+# Fails naming the first line of the table that has not a value in every
+# column of the header, or an unknown release or unit value.
+check_architectures() {
+  local problem
+  problem=$(architecture_lines | awk '
+    NR == 1 { n = NF; for (i = 1; i <= NF; i++) column[$i] = i
+              if (!column["name"] || !column["release"] || !column["unit"]) { print "no header"; exit }
+              next }
+    NF != n { print "the line of " $1 " has " NF " values for " n " columns"; exit }
+    $column["release"] !~ /^(tarball|deb|both|none)$/ { print $1 ": release is tarball, deb, both or none, not " $column["release"]; exit }
+    $column["unit"] !~ /^(yes|no)$/ { print $1 ": unit is yes or no, not " $column["unit"]; exit }
+    seen[$1]++ { print $1 " has two lines"; exit }')
+  [ -z "$problem" ] || fail "$architectures_table: $problem"
+}
+
 # The header's column names (without its "#"), then every line of the table.
 architecture_lines() {
   local text=$architectures_text
