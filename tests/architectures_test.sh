@@ -30,7 +30,7 @@ expect() {
     $pattern) [ "$code" -eq "$status" ] && return 0 ;;
   esac
   echo "FAIL $name: status $code (expected $status), output:" >&2
-  echo "$output" | sed 's/^/  /' >&2
+  printf "  %s\n" "$output" >&2
   failures=$((failures + 1))
 }
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154 # sourced after common.sh, which sets root
 # Reads the table of Linux processors, cmake/architectures.txt (its header
 # says what each column is), or the text of one in `architectures_text` when
 # that is set (the table of another commit). Sourced after common.sh.
@@ -7,6 +8,7 @@ architectures_text=${architectures_text:-}
 # The names of the table's lines, one a line; with a column and a pattern,
 # only those whose column matches it (an awk regular expression), e.g.
 #   architecture_names release 'tarball|both'
+# shellcheck disable=SC2120 # both arguments are optional
 architecture_names() {
   architecture_lines | awk -v c="${1:-}" -v p="${2:-}" '
     NR == 1 { for (i = 1; i <= NF; i++) column[$i] = i; next }

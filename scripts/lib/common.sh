@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # sourced: the scripts use what it sets
 # The opening the project's scripts share, sourced first thing:
 #   . "$(dirname "$0")/lib/common.sh"
 # Strict mode; `root` (the project's folder), `script` (the name for
