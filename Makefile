@@ -23,21 +23,28 @@ LIBCXX_NEEDS := $(BUILD_NEEDS) $(CLANG_NEED) command:pkg-config:pkg-config modul
 WINDOWS_NEEDS := $(BUILD_NEEDS) command:x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
   file:/usr/lib/wine/wine64:wine64 file:/usr/src/googletest/CMakeLists.txt:googletest \
   command:setarch:util-linux command:timeout:coreutils
+# The Linux processors (cmake/architectures.txt, whose columns are name,
+# processor, triplet, compiler, qemu, debian, suite, release, unit): the
+# cross compilers of those the release ships, of all of them, their emulators.
+ARCHITECTURES := cmake/architectures.txt
+RELEASE_COMPILER_NEEDS := $(shell awk '/^[^\#]/ && $$5 != "-" && $$8 != "none" { printf "command:%s-g++:%s ", $$3, $$4 }' $(ARCHITECTURES))
+CROSS_COMPILER_NEEDS := $(shell awk '/^[^\#]/ && $$5 != "-" { printf "command:%s-g++:%s ", $$3, $$4 }' $(ARCHITECTURES))
+QEMU_NEEDS := $(shell awk '/^[^\#]/ && $$5 != "-" { printf "command:%s:qemu-user-static ", $$5 }' $(ARCHITECTURES))
 # The release: the build machine's g++ (static), the cross compilers, the
-# Debian tools, arm64's shared libraries for the arm64 package's Depends, zip,
-# and what `make windows` builds with.
-CROSS_COMPILER_NEEDS := command:aarch64-linux-gnu-g++:g++-aarch64-linux-gnu \
-  command:arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf
-RELEASE_NEEDS := $(BUILD_NEEDS) command:git:git command:x86_64-linux-gnu-g++:g++ $(CROSS_COMPILER_NEEDS) \
+# Debian tools, apt and the archive's keyring (the packages' Depends are read
+# from their architecture's Debian libraries, downloaded), zip, and what
+# `make windows` builds with.
+DEBIAN_ARCHIVE_NEEDS := command:apt-get:apt file:/usr/share/keyrings/debian-archive-keyring.gpg:debian-archive-keyring
+RELEASE_NEEDS := $(BUILD_NEEDS) command:git:git command:x86_64-linux-gnu-g++:g++ $(RELEASE_COMPILER_NEEDS) \
   command:dpkg-buildflags:dpkg-dev command:lintian:lintian command:zip:zip command:unzip:unzip \
-  file:/usr/lib/aarch64-linux-gnu/libstdc++.so.6:libstdc++6:arm64 \
-  command:x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
+  $(DEBIAN_ARCHIVE_NEEDS) command:x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
   file:/usr/src/googletest/CMakeLists.txt:googletest
-# The tests on other processors: the release executables of the commit (made
-# when dist/ has none of it), the s390x cross compiler, qemu-user.
+# The tests on other processors: the release files of the commit (made when
+# dist/ has none of them), every cross compiler, qemu-user, debootstrap for
+# the packages' Debian roots.
 CROSS_NEEDS := $(TEST_NEEDS) command:git:git command:x86_64-linux-gnu-g++:g++ $(CROSS_COMPILER_NEEDS) \
-  command:s390x-linux-gnu-g++:g++-s390x-linux-gnu command:qemu-aarch64-static:qemu-user-static \
-  file:/usr/src/googletest/CMakeLists.txt:googletest
+  $(QEMU_NEEDS) command:dpkg-buildflags:dpkg-dev command:lintian:lintian $(DEBIAN_ARCHIVE_NEEDS) \
+  command:debootstrap:debootstrap file:/usr/src/googletest/CMakeLists.txt:googletest
 # emscripten's optimizer needs node and Debian's acorn module; the page takes
 # its terminal from the npm registry, its font from fonts-dejavu-core, cut by
 # python3's fontTools and written as WOFF2 with brotli; its tests drive
@@ -174,7 +181,7 @@ bench-windows: windows
 	  exit $$status
 
 # Every artifact of the commit's version into dist/: the source, static Linux
-# executables (x86_64, aarch64, armv7), Debian packages (amd64, arm64), the
+# executables and Debian packages (those cmake/architectures.txt names), the
 # Windows zip, the web page's zip, SHA256SUMS. ARTIFACTS picks some (e.g.
 # ARTIFACTS=linux-x86_64).
 release:
@@ -195,8 +202,11 @@ deb-check:
 source-check:
 	./scripts/check-source --jobs $(JOBS)
 
-# The end-to-end tests against the aarch64 and armv7 release executables and
-# an s390x build, and the aarch64 unit tests, all under qemu-user.
+# For each processor of cmake/architectures.txt (ARCHES picks some): the
+# end-to-end tests against its release executable (s390x: a test build),
+# under qemu-user but on x86_64, and against its Debian package's executable
+# with that architecture's own Debian libraries (a first-stage debootstrap
+# root of build-cross/, as root); the aarch64 unit tests.
 cross: build-tests
 	./scripts/install-deps $(CROSS_NEEDS)
 	./scripts/test-cross-arch --jobs $(JOBS) $(ARCHES)

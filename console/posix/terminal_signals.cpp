@@ -19,7 +19,9 @@ namespace {
 
 constexpr std::size_t kRestoreBytesMax = 512;
 
-static_assert(std::atomic<bool>::is_always_lock_free, "the flags are set from signal handlers");
+// Ints, not bools: a handler may use only lock-free atomics, and some
+// processors have none of one byte (riscv64 with g++ 12 calls libatomic).
+static_assert(std::atomic<int>::is_always_lock_free, "the flags are set from signal handlers");
 
 // Global because a signal handler can reach nothing else: everything needed to
 // give the terminal back from inside a handler. Handlers use only
@@ -41,9 +43,9 @@ TerminalRestore terminal_restore;
 // What the wake-up handlers leave for the program's flow: the flags, taken by
 // the flow with exchange, and the self-pipe that ends its key wait.
 struct SignalEventState {
-  std::atomic<bool> resized{false};
-  std::atomic<bool> resumed{false};
-  std::atomic<bool> stop_requested{false};
+  std::atomic<int> resized{0};
+  std::atomic<int> resumed{0};
+  std::atomic<int> stop_requested{0};
   // Both ends non-blocking and close-on-exec; -1 without handlers.
   volatile std::sig_atomic_t wake_read = -1;
   volatile std::sig_atomic_t wake_write = -1;
@@ -112,19 +114,19 @@ void on_interrupt(int) {
 }
 
 void on_resize(int) {
-  signal_events.resized.store(true, std::memory_order_relaxed);
+  signal_events.resized.store(1, std::memory_order_relaxed);
   wake_the_wait();
 }
 
 void on_continue(int) {
-  signal_events.resumed.store(true, std::memory_order_relaxed);
+  signal_events.resumed.store(1, std::memory_order_relaxed);
   wake_the_wait();
 }
 
 // Ctrl+Z only asks: the flow stops the process at its next key wait, between
 // two updates (stop_until_continued).
 void on_stop(int) {
-  signal_events.stop_requested.store(true, std::memory_order_relaxed);
+  signal_events.stop_requested.store(1, std::memory_order_relaxed);
   wake_the_wait();
 }
 
@@ -202,7 +204,7 @@ SignalHandlers::~SignalHandlers() {
   sigprocmask(SIG_SETMASK, &previous_mask_, nullptr);
   // A Ctrl+Z that came too late for the last key wait: the terminal is given
   // back already, so the stop now takes its ordinary course.
-  if (signal_events.stop_requested.exchange(false, std::memory_order_relaxed)) raise(SIGTSTP);
+  if (signal_events.stop_requested.exchange(0, std::memory_order_relaxed) != 0) raise(SIGTSTP);
 }
 
 int wake_descriptor() noexcept {
@@ -224,19 +226,19 @@ void drain_wake_ups() noexcept {
 
 SignalEvents take_signal_events() noexcept {
   SignalEvents events;
-  events.resized = signal_events.resized.exchange(false, std::memory_order_relaxed);
-  events.resumed = signal_events.resumed.exchange(false, std::memory_order_relaxed);
+  events.resized = signal_events.resized.exchange(0, std::memory_order_relaxed) != 0;
+  events.resumed = signal_events.resumed.exchange(0, std::memory_order_relaxed) != 0;
   return events;
 }
 
 bool take_stop_request() noexcept {
-  return signal_events.stop_requested.exchange(false, std::memory_order_relaxed);
+  return signal_events.stop_requested.exchange(0, std::memory_order_relaxed) != 0;
 }
 
 bool signal_event_pending() noexcept {
-  return break_requested() || signal_events.resized.load(std::memory_order_relaxed) ||
-         signal_events.resumed.load(std::memory_order_relaxed) ||
-         signal_events.stop_requested.load(std::memory_order_relaxed);
+  return break_requested() || signal_events.resized.load(std::memory_order_relaxed) != 0 ||
+         signal_events.resumed.load(std::memory_order_relaxed) != 0 ||
+         signal_events.stop_requested.load(std::memory_order_relaxed) != 0;
 }
 
 void stop_until_continued() noexcept {
@@ -248,7 +250,7 @@ void stop_until_continued() noexcept {
   set_disposition(SIGTSTP, on_stop);
   // The SIGCONT that ended the stop has run its handler by now: that resume
   // is the caller's, not one more for the next key wait.
-  signal_events.resumed.store(false, std::memory_order_relaxed);
+  signal_events.resumed.store(0, std::memory_order_relaxed);
 }
 
 int set_terminal_settings(int fd, int when, const termios& settings) noexcept {
