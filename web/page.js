@@ -37,9 +37,8 @@
   });
 
   // What the program's binding (console/web/) uses: the size, the output,
-  // the input chunks as UTF-8 (each key arrives whole in one chunk), a size
-  // change, and the end.
-  const encoder = new TextEncoder();
+  // the input chunks as text (each key arrives whole in one chunk), a size
+  // change, the resume of the program paused for them, and the end.
   let input = [];
   let resized = false;
   let wake = null;
@@ -48,14 +47,18 @@
     rows: () => term.rows,
     columns: () => term.cols,
     write: (bytes) => term.write(bytes),
-    wait: () => (input.length > 0 || resized ? Promise.resolve() : new Promise((resolve) => { wake = resolve; })),
-    inputLength: () => (input.length > 0 ? input[0].length : -1),
+    pending: () => input.length > 0 || resized,
+    // Called only when nothing is pending: `resume` once something is.
+    wait: (resume) => { wake = resume; },
+    nextInput: () => input[0],
     takeInput: () => input.shift(),
     takeResize: () => { const was = resized; resized = false; return was; },
     ended: () => end('The program has ended.'),
   };
+  // A key goes to the program at once, in its key event, as the terminal's
+  // own echo would; a size change once the terminal's resize is over.
   const wakeProgram = () => {
-    if (wake) { const resolve = wake; wake = null; resolve(); }
+    if (wake) { const resume = wake; wake = null; resume(); }
   };
 
   // Ctrl+C with text selected copies it, as in any page; otherwise it is the break key.
@@ -64,12 +67,12 @@
 
   term.onData((data) => {
     if (!running) return;
-    input.push(encoder.encode(data));
+    input.push(data);
     wakeProgram();
   });
   term.onResize(() => {
     resized = true;
-    wakeProgram();
+    queueMicrotask(wakeProgram);
   });
 
   // The cell size xterm draws at the current font size.

@@ -1,11 +1,13 @@
 // The browser binding behind ConsoleBinding: a browser terminal in a web
 // page. It gets the same VT bytes a terminal gets (the renderer), and the
 // bytes it sends for keys go through the same key decoder. The key wait
-// hands the browser its event loop back until a key or a size change comes
-// (Asyncify), so the page never freezes while the program waits.
+// pauses the program and hands the browser its event loop back until a key
+// or a size change comes; the page then resumes the program where it paused,
+// so the page never freezes while the program waits.
 //
 // The page provides Module.sweetPage (web/page.js): the terminal's size, a
-// write of output bytes, a queue of input chunks and a flag for a size change.
+// write of output bytes, a queue of input chunks, a flag for a size change
+// and the resume once one of them is waiting.
 
 #include <emscripten.h>
 
@@ -32,21 +34,34 @@ EM_JS(int, page_rows, (), {
 EM_JS(int, page_columns, (), {
   return Module["sweetPage"].columns();
 });
-// The bytes are copied: the terminal parses them later, and the heap moves on.
+// The terminal may parse the bytes later, when the heap has moved on: a few
+// ASCII bytes (the echo of most keys) go as a string, made straight from the
+// heap; anything else as a copy. (Decoding or copying costs more than the
+// whole echo otherwise does.)
 EM_JS(void, page_write, (const char* bytes, int length), {
-  Module["sweetPage"].write(HEAPU8.slice(bytes, bytes + length));
+  let ascii = length <= 32;
+  for (let i = 0; ascii && i < length; i++) ascii = HEAPU8[bytes + i] < 0x80;
+  Module["sweetPage"].write(ascii ? String.fromCharCode.apply(null, HEAPU8.subarray(bytes, bytes + length))
+                                  : HEAPU8.slice(bytes, bytes + length));
 });
-// Resolves at once when input or a size change is waiting.
-EM_ASYNC_JS(void, page_wait, (), {
-  await Module["sweetPage"].wait();
+// Whether input or a size change is waiting.
+EM_JS(int, page_pending, (), {
+  return Module["sweetPage"].pending() ? 1 : 0;
+});
+// The page calls the function it is given once input or a size change is
+// waiting: the program paused at `program` goes on from there.
+EM_JS(void, page_wait, (void* program), {
+  Module["sweetPage"].wait(() => Module["_sweet_resume"](program));
 });
 // The UTF-8 length of the oldest input chunk, or -1 when none is waiting.
 EM_JS(int, page_input_length, (), {
-  return Module["sweetPage"].inputLength();
+  const chunk = Module["sweetPage"].nextInput();
+  return chunk === undefined ? -1 : lengthBytesUTF8(chunk);
 });
-// Copies the oldest input chunk to `buffer` (inputLength() bytes) and drops it.
-EM_JS(void, page_take_input, (char* buffer), {
-  HEAPU8.set(Module["sweetPage"].takeInput(), buffer);
+// Writes the oldest input chunk to `buffer` as UTF-8 (page_input_length()
+// bytes and a terminating zero) and drops it.
+EM_JS(void, page_take_input, (char* buffer, int size), {
+  stringToUTF8Array(Module["sweetPage"].takeInput(), HEAPU8, buffer, size);
 });
 EM_JS(int, page_take_resize, (), {
   return Module["sweetPage"].takeResize() ? 1 : 0;
@@ -75,11 +90,12 @@ class WebConsole final : public ConsoleBinding {
     write(renderer_.update(screen, size()));
   }
 
-  bool wait_for_keys(std::vector<Key>& keys) override {
-    page_wait();
+  Task<bool> wait_for_keys(std::vector<Key>& keys) override {
+    co_await PageInput{};
     for (int length = page_input_length(); length >= 0; length = page_input_length()) {
-      chunk_.resize(static_cast<std::size_t>(length));
-      page_take_input(chunk_.data());
+      chunk_.resize(static_cast<std::size_t>(length) + 1);
+      page_take_input(chunk_.data(), length + 1);
+      chunk_.pop_back();
       const std::size_t at_break = chunk_.find(kBreakByte);
       decoder_.feed(std::string_view(chunk_).substr(0, at_break), keys);
       // The terminal sends each key whole in one chunk, Escape too: what is
@@ -90,7 +106,7 @@ class WebConsole final : public ConsoleBinding {
         break;
       }
     }
-    return true;
+    co_return true;
   }
 
   void give_back(const Screen& screen, bool /*discard_typed_ahead*/) noexcept override {
@@ -106,6 +122,15 @@ class WebConsole final : public ConsoleBinding {
   }
 
  private:
+  // Pauses the program until the page has input or a size change for it.
+  struct PageInput {
+    bool await_ready() const noexcept { return page_pending() != 0; }
+    void await_suspend(coro::coroutine_handle<> program) const noexcept {
+      page_wait(program.address());
+    }
+    void await_resume() const noexcept {}
+  };
+
   static DisplaySize size() { return DisplaySize{page_rows(), page_columns()}; }
   static void write(const std::string& bytes) {
     if (!bytes.empty()) page_write(bytes.data(), static_cast<int>(bytes.size()));
@@ -125,3 +150,8 @@ OpenedConsole open_console() {
 }
 
 }  // namespace sweet
+
+// The page's way back into the program paused at a key wait.
+extern "C" EMSCRIPTEN_KEEPALIVE void sweet_resume(void* program) {
+  sweet::coro::coroutine_handle<>::from_address(program).resume();
+}
