@@ -1,7 +1,9 @@
 #include "console/vt/renderer.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "console/layout/screen_layout.hpp"
 #include "console/vt/band_drawing.hpp"
@@ -33,6 +35,26 @@ struct Renderer::Out {
 
 void Renderer::invalidate() {
   terminal_.forget();
+  band_drawn_ = false;
+}
+
+RowsShown Renderer::compare_rows(const Screen& screen) {
+  // Compared as bytes: a cell is its two bytes, nothing else.
+  static_assert(std::has_unique_object_representations_v<Cell>);
+  RowsShown unchanged{};
+  for (int r = 1; r <= Screen::height; ++r) {
+    unchanged[r - 1] =
+        rows_known_ && std::memcmp(&screen.cell(r, 1), rows_[r - 1].data(), sizeof(rows_[0])) == 0;
+    if (!unchanged[r - 1]) extents_[r - 1] = row_extent(screen, r, terminal_.mode());
+  }
+  return unchanged;
+}
+
+void Renderer::keep_rows(const Screen& screen, const RowsShown& unchanged) {
+  for (int r = 1; r <= Screen::height; ++r) {
+    if (!unchanged[r - 1]) std::memcpy(rows_[r - 1].data(), &screen.cell(r, 1), sizeof(rows_[0]));
+  }
+  rows_known_ = true;
 }
 
 void Renderer::repaint_setup(Out& out, const Screen& screen, DisplaySize size) {
@@ -65,13 +87,19 @@ void Renderer::shift_folded_lines(Out& out, const Screen& screen, const FoldLayo
 std::string Renderer::update(const Screen& screen, DisplaySize size) {
   if (size.rows < 1 || size.columns < 1) {
     // Nothing fits; draw everything once the terminal has a size again.
-    terminal_.forget();
+    invalidate();
     return {};
   }
   Out out;
   const bool fresh = !terminal_.known() || size != terminal_.size();
-  const FoldLayout now = screen_layout(screen, terminal_.mode(), size, layout_.top());
+  const RowsShown unchanged = compare_rows(screen);
+  const FoldLayout now = screen_layout(screen, extents_, size, layout_.top());
   const bool band_moved = now.top() != layout_.top();
+  // Lines of unchanged rows show them still where nothing moved on the
+  // terminal since the last update: no repaint, scroll, clear or shift, the
+  // same layout. (Folded rows shift lines with any change of extent.)
+  const bool only_changed_rows = band_drawn_ && !fresh && now == layout_ && !now.folds() &&
+                                 !shown_.clear_pending(screen) && !shown_.scrolls_pending(screen);
   if (fresh) {
     layout_ = now;
     repaint_setup(out, screen, size);
@@ -94,7 +122,10 @@ std::string Renderer::update(const Screen& screen, DisplaySize size) {
   }
   layout_ = now;
   if (!screen.cursor_visible()) terminal_.hide_cursor(out.bytes);
-  out.lines_drawn = draw_band(out.bytes, terminal_, screen, layout_);
+  out.lines_drawn = draw_band(out.bytes, terminal_, screen, layout_,
+                              only_changed_rows ? &unchanged : nullptr);
+  keep_rows(screen, unchanged);
+  band_drawn_ = true;
   place_cursor(out.bytes, terminal_, screen, layout_);
   return as_sent(std::move(out.bytes), out.erased_or_redrew_all, out.lines_drawn);
 }
