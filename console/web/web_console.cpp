@@ -35,14 +35,16 @@ EM_JS(int, page_columns, (), {
   return Module["sweetPage"].columns();
 });
 // The terminal may parse the bytes later, when the heap has moved on: a few
-// ASCII bytes (the echo of most keys) go as a string, made straight from the
-// heap; anything else as a copy. (Decoding or copying costs more than the
-// whole echo otherwise does.)
+// ASCII bytes (the echo of most keys) go as a string made straight from the
+// heap, anything else as a copy. (Decoding them or copying them costs more
+// than the rest of a key's echo.)
 EM_JS(void, page_write, (const char* bytes, int length), {
-  let ascii = length <= 32;
-  for (let i = 0; ascii && i < length; i++) ascii = HEAPU8[bytes + i] < 0x80;
-  Module["sweetPage"].write(ascii ? String.fromCharCode.apply(null, HEAPU8.subarray(bytes, bytes + length))
-                                  : HEAPU8.slice(bytes, bytes + length));
+  let text = "";
+  for (let i = 0; text !== null && i < length; i++) {
+    const byte = HEAPU8[bytes + i];
+    text = length <= 32 && byte < 0x80 ? text + String.fromCharCode(byte) : null;
+  }
+  Module["sweetPage"].write(text !== null ? text : HEAPU8.slice(bytes, bytes + length));
 });
 // Whether input or a size change is waiting.
 EM_JS(int, page_pending, (), {
@@ -53,15 +55,18 @@ EM_JS(int, page_pending, (), {
 EM_JS(void, page_wait, (void* program), {
   Module["sweetPage"].wait(() => Module["_sweet_resume"](program));
 });
-// The UTF-8 length of the oldest input chunk, or -1 when none is waiting.
-EM_JS(int, page_input_length, (), {
-  const chunk = Module["sweetPage"].nextInput();
-  return chunk === undefined ? -1 : lengthBytesUTF8(chunk);
-});
-// Writes the oldest input chunk to `buffer` as UTF-8 (page_input_length()
-// bytes and a terminating zero) and drops it.
-EM_JS(void, page_take_input, (char* buffer, int size), {
-  stringToUTF8Array(Module["sweetPage"].takeInput(), HEAPU8, buffer, size);
+// The oldest input chunk's UTF-8 length, or -1 when none is waiting. When
+// it fits in `capacity` bytes with a terminating zero, it is written to
+// `buffer` and dropped; otherwise it stays, for a larger buffer.
+EM_JS(int, page_take_input, (char* buffer, int capacity), {
+  const page = Module["sweetPage"];
+  const chunk = page.nextInput();
+  if (chunk === undefined) return -1;
+  const length = lengthBytesUTF8(chunk);
+  if (length + 1 > capacity) return length;
+  stringToUTF8Array(chunk, HEAPU8, buffer, capacity);
+  page.takeInput();
+  return length;
 });
 EM_JS(int, page_take_resize, (), {
   return Module["sweetPage"].takeResize() ? 1 : 0;
@@ -80,28 +85,37 @@ class WebConsole final : public ConsoleBinding {
  public:
   // The page's terminal: its theme is the text palette, so the sixteen
   // colours show exactly; its erases take the pen's background.
-  WebConsole() : renderer_(TerminalKind{}) { renderer_.invalidate(); }
+  WebConsole() : renderer_(TerminalKind{}), size_{page_rows(), page_columns()}, chunk_(64, '\0') {
+    renderer_.invalidate();
+  }
 
   void show(const Screen& screen) override {
     // The terminal may have moved its content while resizing (rows dropped
     // off its top when it shrank): a resize repaints even when the size
-    // ends where it was.
-    if (page_take_resize() != 0) renderer_.invalidate();
-    write(renderer_.update(screen, size()));
+    // ends where it was. The size changes only with a resize.
+    if (page_take_resize() != 0) {
+      renderer_.invalidate();
+      size_ = DisplaySize{page_rows(), page_columns()};
+    }
+    write(renderer_.update(screen, size_));
   }
 
   Task<bool> wait_for_keys(std::vector<Key>& keys) override {
     co_await PageInput{};
-    for (int length = page_input_length(); length >= 0; length = page_input_length()) {
-      chunk_.resize(static_cast<std::size_t>(length) + 1);
-      page_take_input(chunk_.data(), length + 1);
-      chunk_.pop_back();
-      const std::size_t at_break = chunk_.find(kBreakByte);
-      decoder_.feed(std::string_view(chunk_).substr(0, at_break), keys);
+    for (;;) {
+      const int length = page_take_input(chunk_.data(), static_cast<int>(chunk_.size()));
+      if (length < 0) break;
+      if (static_cast<std::size_t>(length) >= chunk_.size()) {
+        chunk_.resize(static_cast<std::size_t>(length) + 1);
+        continue;
+      }
+      const std::string_view chunk(chunk_.data(), static_cast<std::size_t>(length));
+      const std::size_t at_break = chunk.find(kBreakByte);
+      decoder_.feed(chunk.substr(0, at_break), keys);
       // The terminal sends each key whole in one chunk, Escape too: what is
       // still held at a chunk's end is complete, with no timeout to wait.
       if (decoder_.pending()) decoder_.timeout(keys);
-      if (at_break != std::string::npos) {
+      if (at_break != std::string_view::npos) {
         request_break();
         break;
       }
@@ -114,7 +128,7 @@ class WebConsole final : public ConsoleBinding {
     given_back_ = true;
     try {
       show(screen);
-      write(renderer_.restore_bytes(screen, size()));
+      write(renderer_.restore_bytes(screen, size_));
     } catch (...) {
       // No memory for the last update: the terminal keeps what it shows.
     }
@@ -131,14 +145,14 @@ class WebConsole final : public ConsoleBinding {
     void await_resume() const noexcept {}
   };
 
-  static DisplaySize size() { return DisplaySize{page_rows(), page_columns()}; }
   static void write(const std::string& bytes) {
     if (!bytes.empty()) page_write(bytes.data(), static_cast<int>(bytes.size()));
   }
 
   Renderer renderer_;
+  DisplaySize size_;
   KeyDecoder decoder_;
-  std::string chunk_;
+  std::string chunk_;  // room for the input chunk being read
   bool given_back_ = false;
 };
 
