@@ -1,22 +1,35 @@
 // The page's figures, each beside a floor measured in the same browser and
 // run: key-to-screen time (from the key event's dispatch in the page to the
 // echoed cell and cursor in the terminal's buffer) beside a minimal echo
-// page on the same terminal; load to the first prompt beside the echo page
-// showing its prompt; the bundle's size beside the terminal's and the font's.
+// page on the same terminal, font and settings; load to the first prompt
+// beside the echo page showing its prompt; the page's files beside the
+// terminal's and the font's alone. The two pages take turns, round by
+// round (a load and that page's keys), so a machine busy with other work
+// slows both alike.
 //
-//   node bench/web/page_bench.mjs BUILD_DIR [KEYS]
+//   node bench/web/page_bench.mjs BUILD_DIR [--keys N] [--rounds N] [--figures FILE]
+//
+// With --figures the table also goes, with the date, the machine and the
+// browser's version, into FILE (Markdown).
 
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { openHarness } from '../../tests/web/page_harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const buildDir = path.resolve(process.argv[2] || 'build-web');
-const keys = Number(process.argv[3] || 400);
-const warmUp = 20;
-const rounds = 2;
+const options = { keys: 800, rounds: 10, figures: null };
+const positional = [];
+for (let i = 2; i < process.argv.length; i++) {
+  const arg = process.argv[i];
+  if (arg === '--keys' || arg === '--rounds') options[arg.slice(2)] = Number(process.argv[++i]);
+  else if (arg === '--figures') options.figures = process.argv[++i];
+  else positional.push(arg);
+}
+const buildDir = path.resolve(positional[0] || 'build-web');
+const warmUp = 10;
 
 const harness = await openHarness(buildDir, {
   isolated: true,
@@ -62,62 +75,104 @@ function instrument() {
   };
 }
 
-async function measure(url) {
+// A page loaded up to its first prompt; its load time from navigation on.
+async function open(url) {
   const page = await harness.browser.newPage();
-  try {
-    await page.setViewport({ width: 1000, height: 700 });
-    await page.evaluateOnNewDocument(instrument);
-    await page.goto(url);
-    await page.waitForFunction(() => window.sweetBench.promptAt !== null);
-    const load = await page.evaluate(() => window.sweetBench.promptAt);
-    const isolated = await page.evaluate(() => window.crossOriginIsolated);
-    const times = [];
-    for (let i = 0; i < warmUp + keys; i++) {
-      const typing = i % 2 === 0;
-      await page.evaluate((ch) => window.sweetExpect(3, 9, ch), typing ? 'a' : ' ');
-      await page.keyboard.press(typing ? 'a' : 'Backspace');
-      const took = await page.evaluate(() => window.sweetBench.done);
-      if (i >= warmUp) times.push(took);
-    }
-    return { load, times, isolated };
-  } finally {
-    await page.close();
-  }
+  await page.setViewport({ width: 1000, height: 700 });
+  await page.evaluateOnNewDocument(instrument);
+  await page.goto(url);
+  await page.waitForFunction(() => window.sweetBench.promptAt !== null);
+  const load = await page.evaluate(() => window.sweetBench.promptAt);
+  const isolated = await page.evaluate(() => window.crossOriginIsolated);
+  return { page, load, isolated };
 }
 
-const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+// One key's time: 'a' typed at the prompt, or Backspace erasing it.
+async function keyTime(page, typing) {
+  await page.evaluate((ch) => window.sweetExpect(3, 9, ch), typing ? 'a' : ' ');
+  await page.keyboard.press(typing ? 'a' : 'Backspace');
+  return page.evaluate(() => window.sweetBench.done);
+}
+
+const quantile = (values, q) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+};
 const ms = (value) => `${value.toFixed(3)} ms`;
+const kib = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
 
 try {
-  const program = { load: [], times: [] };
-  const echo = { load: [], times: [] };
-  for (let round = 0; round < rounds; round++) {
-    for (const [into, url] of [[echo, `${harness.origin}/echo.html`], [program, `${harness.origin}/`]]) {
-      const run = await measure(url);
-      into.load.push(run.load);
-      into.isolated = run.isolated;
-      into.times.push(...run.times);
+  const urls = { echo: `${harness.origin}/echo.html`, program: `${harness.origin}/` };
+  const loads = { echo: [], program: [] };
+  const times = { echo: [], program: [] };
+  let isolated = true;
+  // One page open at a time (a second page open beside it slows the one
+  // opened last), the two taking turns round by round, each round's first
+  // page the other one than in the round before.
+  const keysPerRound = Math.ceil(options.keys / options.rounds);
+  for (let round = 0; round < options.rounds; round++) {
+    for (const which of round % 2 === 0 ? ['echo', 'program'] : ['program', 'echo']) {
+      const run = await open(urls[which]);
+      try {
+        loads[which].push(run.load);
+        isolated = isolated && run.isolated;
+        for (let i = 0; i < warmUp + keysPerRound; i++) {
+          const took = await keyTime(run.page, i % 2 === 0);
+          if (i >= warmUp) times[which].push(took);
+        }
+      } finally {
+        await run.page.close();
+      }
     }
   }
+
   const version = await harness.browser.version();
-  console.log(`${version}, headless; ${program.times.length} keys each ('a' and Backspace in turn), ${rounds} page loads each;` +
-    (program.isolated && echo.isolated ? ' pages cross-origin isolated (a clock in microseconds)' : ' the page\'s clock in steps of 0.1 ms'));
-  const p = [...program.times].sort((a, b) => a - b);
-  const e = [...echo.times].sort((a, b) => a - b);
-  const ratio = quantile(p, 0.5) / quantile(e, 0.5);
-  console.log(`key-to-screen (median, p99): ${ms(quantile(p, 0.5))}, ${ms(quantile(p, 0.99))} (${ratio.toFixed(2)}x)` +
-    `   floor: ${ms(quantile(e, 0.5))}, ${ms(quantile(e, 0.99))} (the minimal echo page)`);
-  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-  console.log(`load to the first prompt (median of ${rounds}): ${ms(median(program.load))}` +
-    `   floor: ${ms(median(echo.load))} (the echo page showing its prompt)`);
-  const page = path.join(buildDir, 'page');
-  const size = (names) => names.reduce((sum, name) => sum + fs.statSync(path.join(page, name)).size, 0);
-  const all = fs.readdirSync(page);
-  const terminal = ['xterm.js', 'xterm.css', 'DejaVuSansMono.ttf'];
-  const kib = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
-  console.log(`bundle: ${kib(size(all))} in ${all.length} files, of which the program ${kib(size(['sweethearometer.js', 'sweethearometer.wasm']))}` +
-    ` (.wasm ${kib(size(['sweethearometer.wasm']))}), the page ${kib(size(['index.html', 'page.js', 'page.css', 'favicon.svg']))}` +
-    `   floor: ${kib(size(terminal))} (the terminal's files and the font alone)`);
+  const pageDir = path.join(buildDir, 'page');
+  const files = fs.readdirSync(pageDir);
+  const size = (names) => names.reduce((sum, name) => sum + fs.statSync(path.join(pageDir, name)).size, 0);
+  const fonts = files.filter((name) => /\.(ttf|otf|woff2?)$/.test(name));
+  const terminal = ['xterm.js', 'xterm.css', ...fonts];
+
+  const keyRatio = quantile(times.program, 0.5) / quantile(times.echo, 0.5);
+  const loadRatio = quantile(loads.program, 0.5) / quantile(loads.echo, 0.5);
+  const rows = [
+    [`key-to-screen (${times.program.length} keys each, 'a' and Backspace in turn)`,
+      `median ${ms(quantile(times.program, 0.5))}, p99 ${ms(quantile(times.program, 0.99))} (${keyRatio.toFixed(2)}x)`,
+      `median ${ms(quantile(times.echo, 0.5))}, p99 ${ms(quantile(times.echo, 0.99))} (the minimal echo page)`],
+    [`load to the first prompt (${options.rounds} loads each)`,
+      `median ${ms(quantile(loads.program, 0.5))} (${loadRatio.toFixed(2)}x)`,
+      `median ${ms(quantile(loads.echo, 0.5))} (the echo page showing its prompt)`],
+    [`the page's files (${files.length})`,
+      `${kib(size(files))}, of which the program ${kib(size(['sweethearometer.js', 'sweethearometer.wasm']))} (.wasm ${kib(size(['sweethearometer.wasm']))})`,
+      `${kib(size(terminal))} (the terminal's files and the font alone)`],
+  ];
+
+  const clock = isolated ? 'cross-origin isolated pages (a clock in microseconds)'
+    : 'the page\'s clock in steps of 0.1 ms';
+  console.log(`${version}, headless; ${clock}`);
+  for (const [what, measured, floor] of rows) console.log(`${what}: ${measured}   floor: ${floor}`);
+
+  if (options.figures) {
+    const now = new Date().toISOString().replace('T', ' ').slice(0, 16);
+    const cpu = os.cpus();
+    const text = [
+      '# Benchmark figures: the web page',
+      '',
+      `Written by \`make bench-web\` on ${now} UTC:`,
+      `${cpu.length} cores, ${cpu[0] ? cpu[0].model.trim() : 'unknown processor'}, ${os.type()} ${os.release()}, ${version} headless.`,
+      'Each figure stands beside its floor, measured in the same run and browser;',
+      'the two pages take turns, a load and its keys at a time. Timings vary',
+      `from run to run on a shared machine, sizes do not. Clock: ${clock}.`,
+      '',
+      '| What | Measured | Floor in the same run |',
+      '|---|---|---|',
+      ...rows.map((row) => `| ${row.join(' | ')} |`),
+      '',
+    ].join('\n');
+    fs.mkdirSync(path.dirname(path.resolve(options.figures)), { recursive: true });
+    fs.writeFileSync(options.figures, text);
+    console.log(`The figures: ${options.figures}`);
+  }
 } finally {
   await harness.close();
 }
