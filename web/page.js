@@ -29,6 +29,25 @@
   // Arguments for the program, for the page's tests only (none in the page).
   const programArguments = (body.dataset.arguments || '').split(' ').filter((a) => a !== '');
 
+  // The program's code, fetched and compiled while the font loads and the
+  // terminal opens, rather than after; every run (start again too) makes an
+  // instance of it. Compiled from the bytes when the server does not say
+  // application/wasm, which streaming compilation needs.
+  const programCode = (() => {
+    const url = document.getElementById('program').src.replace(/\.js$/, '.wasm');
+    const response = fetch(url, { credentials: 'same-origin' }).then((r) => {
+      if (!r.ok) throw new Error(`${url}: ${r.status}`);
+      return r;
+    });
+    return response.then((r) => WebAssembly.compileStreaming(r.clone()))
+      .catch(() => response.then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+  })();
+  // Once compiled, a run's instance is made at once, in the same task as
+  // the terminal's opening: the first screen then comes before the page's
+  // first frame, not a frame later.
+  let compiledCode = null;
+  programCode.then((code) => { compiledCode = code; }, () => {});
+
   const term = new Terminal({
     cols: grid.columns, rows: grid.rows, theme, scrollback: 0,
     fontFamily: '"Sweet Mono", monospace', fontSize: 16, lineHeight: 1,
@@ -82,16 +101,51 @@
   };
   const fits = (cell, width, height) => cell.width * grid.columns <= width && cell.height * grid.rows <= height;
 
+  // The cell size the terminal will draw at font size `size`, worked out as
+  // it measures its font (a 'W' on a canvas) and rounds its screen to device
+  // pixels, without setting the size: each size set costs a redraw of the
+  // terminal, several milliseconds of the page's start.
+  const canvas = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1) : document.createElement('canvas');
+  const measuring = canvas.getContext('2d');
+  const cellAtSize = (size) => {
+    measuring.font = `${size}px ${term.options.fontFamily}`;
+    const metrics = measuring.measureText('W');
+    const ratio = window.devicePixelRatio || 1;
+    const height = Math.floor(Math.ceil((metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent) * ratio) *
+      term.options.lineHeight);
+    return {
+      width: Math.round(metrics.width * ratio * term.cols / ratio) / term.cols,
+      height: Math.round(height * term.rows / ratio) / term.rows,
+    };
+  };
+  const sameCell = (a, b) => Math.abs(a.width - b.width) < 1e-6 && Math.abs(a.height - b.height) < 1e-6;
+
   // The largest font at which 80x25 cells fit the terminal's place; when even
   // the smallest does not fit, as many cells as fit at that size.
+  // The largest size whose cells fit (the smallest when none does): from
+  // the size the cells at 16 px scale to, a step or two up or down.
+  const fittingSize = (width, height) => {
+    const cell = cellAtSize(16);
+    const scaled = Math.floor(16 * Math.min(width / (cell.width * grid.columns), height / (cell.height * grid.rows)));
+    let size = Math.max(smallestFont, Math.min(largestFont, scaled));
+    while (size < largestFont && fits(cellAtSize(size + 1), width, height)) size += 1;
+    while (size > smallestFont && !fits(cellAtSize(size), width, height)) size -= 1;
+    return size;
+  };
   const fit = () => {
     const width = holder.clientWidth;
     const height = holder.clientHeight;
     if (width <= 0 || height <= 0) return;
-    let size = term.options.fontSize;
+    // The size as worked out, set once; where the drawn cells differ from
+    // the worked-out ones, from an estimate, a size at a time.
+    let size = fittingSize(width, height);
+    const expected = cellAtSize(size);
+    if (term.options.fontSize !== size) term.options.fontSize = size;
     let cell = cellSize();
-    const estimate = Math.floor(size * Math.min(width / (cell.width * grid.columns), height / (cell.height * grid.rows)));
-    size = Math.max(smallestFont, Math.min(largestFont, estimate + 1));
+    if (!sameCell(cell, expected)) {
+      const estimate = Math.floor(size * Math.min(width / (cell.width * grid.columns), height / (cell.height * grid.rows)));
+      size = Math.max(smallestFont, Math.min(largestFont, estimate + 1));
+    }
     for (;;) {
       if (term.options.fontSize !== size) term.options.fontSize = size;
       cell = cellSize();
@@ -125,9 +179,12 @@
     });
   }
 
+  let started = false;
   function start() {
     endLine.dataset.shown = 'no';
-    term.reset();
+    // A new terminal needs no reset (it would redraw it all).
+    if (started) term.reset();
+    started = true;
     input = [];
     resized = false;
     wake = null;
@@ -141,19 +198,43 @@
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
       onAbort: () => { if (running) end('The program stopped unexpectedly.'); },
+      instantiateWasm: (imports, receive) => {
+        if (compiledCode) {
+          let instance = null;
+          try {
+            instance = new WebAssembly.Instance(compiledCode, imports);
+          } catch {
+            // A browser may refuse to make an instance at once: then as below.
+          }
+          if (instance) {
+            receive(instance);
+            return {};
+          }
+        }
+        programCode.then((code) => WebAssembly.instantiate(code, imports)).then(
+          (instance) => receive(instance),
+          () => { if (running) end('The program could not be started.'); });
+        return {};
+      },
     }).catch(() => { if (running) end('The program could not be started.'); });
   }
 
   again.addEventListener('click', start);
 
   const open = () => {
+    // Opened at the size it will have, so it draws once.
+    if (holder.clientWidth > 0 && holder.clientHeight > 0) {
+      term.options.fontSize = fittingSize(holder.clientWidth, holder.clientHeight);
+    }
     term.open(holder);
     fit();
     new ResizeObserver(fitSoon).observe(holder);
     start();
   };
-  // The terminal measures its cells with the page's font: once it is loaded.
-  document.fonts.load('16px "Sweet Mono"').then(open, open);
+  // The terminal measures its cells with the page's font: once it is loaded
+  // (and the program's code compiled, which goes on meanwhile).
+  const ready = () => {};
+  Promise.all([document.fonts.load('16px "Sweet Mono"').catch(ready), programCode.catch(ready)]).then(open);
 
   // For the page's tests and benchmarks: the terminal whose cells they read.
   window.sweetTerminal = term;
