@@ -18,17 +18,21 @@ struct Gate {
   struct Wait {
     Gate& gate;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(coro::coroutine_handle<> step) noexcept { gate.paused = step; }
+    template <typename Promise>
+    bool await_suspend(coro::coroutine_handle<Promise> step) noexcept {
+      gate.paused = &step.promise();
+      return gate.paused != nullptr;
+    }
     void await_resume() const noexcept {}
   };
   Wait wait() { return Wait{*this}; }
   void open() {
-    coro::coroutine_handle<> step = paused;
-    paused = {};
-    ASSERT_TRUE(step);
-    step.resume();
+    task_detail::PromiseBase* const step = paused;
+    paused = nullptr;
+    ASSERT_NE(step, nullptr);
+    resume_paused(*step);
   }
-  coro::coroutine_handle<> paused;
+  task_detail::PromiseBase* paused = nullptr;
 };
 
 // Counts how many of its kind are alive, to show a step's frame was freed.

@@ -51,9 +51,10 @@ EM_JS(int, page_pending, (), {
   return Module["sweetPage"].pending() ? 1 : 0;
 });
 // The page calls the function it is given once input or a size change is
-// waiting: the program paused at `program` goes on from there.
-EM_JS(void, page_wait, (void* program), {
-  Module["sweetPage"].wait(() => Module["_sweet_resume"](program));
+// waiting: the program paused at `paused` goes on from there. 1: paused.
+EM_JS(int, page_wait, (void* paused), {
+  Module["sweetPage"].wait(() => Module["_sweet_resume"](paused));
+  return 1;
 });
 // The oldest input chunk's UTF-8 length, or -1 when none is waiting. When
 // it fits in `capacity` bytes with a terminating zero, it is written to
@@ -137,10 +138,15 @@ class WebConsole final : public ConsoleBinding {
 
  private:
   // Pauses the program until the page has input or a size change for it.
+  // (await_suspend passes on the page's word that the program stays paused:
+  // a call whose result nobody uses right before the pause may be made a
+  // tail call, which WebAssembly in today's browsers has not.)
   struct PageInput {
     bool await_ready() const noexcept { return page_pending() != 0; }
-    void await_suspend(coro::coroutine_handle<> program) const noexcept {
-      page_wait(program.address());
+    template <typename Promise>
+    bool await_suspend(coro::coroutine_handle<Promise> step) const noexcept {
+      task_detail::PromiseBase& paused = step.promise();
+      return page_wait(&paused) != 0;
     }
     void await_resume() const noexcept {}
   };
@@ -166,6 +172,6 @@ OpenedConsole open_console() {
 }  // namespace sweet
 
 // The page's way back into the program paused at a key wait.
-extern "C" EMSCRIPTEN_KEEPALIVE void sweet_resume(void* program) {
-  sweet::coro::coroutine_handle<>::from_address(program).resume();
+extern "C" EMSCRIPTEN_KEEPALIVE void sweet_resume(void* paused) {
+  sweet::resume_paused(*static_cast<sweet::task_detail::PromiseBase*>(paused));
 }

@@ -20,6 +20,7 @@
 #include <coroutine>
 namespace sweet::coro {
 using std::coroutine_handle;
+using std::suspend_always;
 using std::suspend_never;
 }  // namespace sweet::coro
 #else
@@ -27,6 +28,7 @@ using std::suspend_never;
 #include <experimental/coroutine>
 namespace sweet::coro {
 using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
 using std::experimental::suspend_never;
 }  // namespace sweet::coro
 #endif
@@ -36,39 +38,44 @@ namespace sweet {
 namespace task_detail {
 
 struct PromiseBase {
+  coro::coroutine_handle<> self;
   // The step awaiting this one, set only when this one paused.
-  coro::coroutine_handle<> awaiting;
+  PromiseBase* awaiting = nullptr;
   std::exception_ptr error;
-  // Nobody awaits it (the outermost step after it paused): it frees itself.
+  // Nobody awaits it (the outermost step after it paused): it is freed at
+  // its end.
   bool detached = false;
 
   coro::suspend_never initial_suspend() noexcept { return {}; }
   void unhandled_exception() noexcept { error = std::current_exception(); }
-
-  // At the end the awaiting step goes on (if this one had paused); a
-  // detached step frees itself, and an exception nobody can catch any more
-  // ends the process as one from main would. The awaiting step is resumed
-  // by a plain call, not handed over (WebAssembly has no tail calls in the
-  // browsers this runs in): the chain of steps that paused together is short
-  // and this call returns when the chain pauses again. The awaiting step
-  // frees this one during that call, so nothing here touches it afterwards.
-  struct FinalAwaiter {
-    bool await_ready() const noexcept { return false; }
-    template <typename Promise>
-    void await_suspend(coro::coroutine_handle<Promise> self) noexcept {
-      PromiseBase& promise = self.promise();
-      if (promise.detached) {
-        if (promise.error) std::terminate();
-        self.destroy();
-        return;
-      }
-      coro::coroutine_handle<> awaiting = promise.awaiting;
-      if (awaiting) awaiting.resume();
-    }
-    void await_resume() const noexcept {}
-  };
-  FinalAwaiter final_suspend() noexcept { return {}; }
+  // A step that ends stays as it is until its result is taken: the awaiting
+  // step, if this one paused, is resumed by resume_paused() and not from
+  // here, so no step resumes another from inside itself.
+  coro::suspend_always final_suspend() noexcept { return {}; }
 };
+
+}  // namespace task_detail
+
+// Resumes the innermost step of a paused chain (the one that paused at a
+// wait, which gives out its promise there) and, as each step ends, the one
+// awaiting it, until a step pauses again or the outermost one ends. An
+// exception nobody can catch any more (a detached step's) ends the process
+// as one from main would.
+inline void resume_paused(task_detail::PromiseBase& innermost) {
+  task_detail::PromiseBase* step = &innermost;
+  while (step != nullptr) {
+    step->self.resume();
+    if (!step->self.done()) return;
+    task_detail::PromiseBase* const awaiting = step->awaiting;
+    if (step->detached) {
+      if (step->error) std::terminate();
+      step->self.destroy();
+    }
+    step = awaiting;
+  }
+}
+
+namespace task_detail {
 
 template <typename T>
 struct Promise : PromiseBase {
@@ -97,7 +104,11 @@ template <typename T = void>
 class [[nodiscard]] Task {
  public:
   struct promise_type : task_detail::Promise<T> {
-    Task get_return_object() { return Task(Handle::from_promise(*this)); }
+    Task get_return_object() {
+      const Handle handle = Handle::from_promise(*this);
+      this->self = handle;
+      return Task(handle);
+    }
   };
   using Handle = coro::coroutine_handle<promise_type>;
 
@@ -123,7 +134,7 @@ class [[nodiscard]] Task {
   }
 
   // For a step still paused with nobody to await it: it runs on as it is
-  // resumed and frees itself at its end.
+  // resumed (resume_paused) and is freed at its end.
   void detach() && {
     if (handle_.done()) {
       handle_.promise().take();
@@ -135,8 +146,14 @@ class [[nodiscard]] Task {
   }
 
   bool await_ready() const noexcept { return handle_.done(); }
-  void await_suspend(coro::coroutine_handle<> awaiting) noexcept {
-    handle_.promise().awaiting = awaiting;
+  // Only a step awaits a step. The result (stay paused while this one is)
+  // is always true here; it is worked out rather than written as such, as a
+  // call whose result nobody uses right before the pause may be made a tail
+  // call, which WebAssembly in today's browsers has not.
+  template <typename Promise>
+  bool await_suspend(coro::coroutine_handle<Promise> awaiting) noexcept {
+    handle_.promise().awaiting = &awaiting.promise();
+    return !handle_.done();
   }
   T await_resume() { return handle_.promise().take(); }
 
