@@ -210,10 +210,10 @@ web-zip: web-page
 	./scripts/web-bundle build-web/page "$(WEB_ZIP_DIR)"
 
 # Key-to-screen time in the page beside a minimal echo page, load to the
-# first prompt, the bundle's size.
+# first prompt, the page's size; the table also into doc/figures/bench-web.md.
 bench-web: web-page
 	./scripts/install-deps $(WEB_TEST_NEEDS)
-	node bench/web/page_bench.mjs build-web
+	node bench/web/page_bench.mjs build-web --figures doc/figures/bench-web.md
 
 # The fuzz targets for a bounded time each.
 FUZZ_SECONDS ?= 60

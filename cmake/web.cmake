@@ -11,11 +11,12 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 # A program the page starts: a factory function (createSweethearometer) that
 # the page calls once per run; the page resumes it when a key comes.
 # A failed allocation returns null, so it ends as std::bad_alloc, and memory
-# does not grow, so an absurd request fails as it does natively.
+# does not grow, so an absurd request fails as it does natively. The small
+# allocator: the program allocates little, and the page loads every byte.
 function(sweet_web_program target)
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createSweethearometer
-    -sABORTING_MALLOC=0 -sALLOW_MEMORY_GROWTH=0 -sINITIAL_MEMORY=16MB)
+    -sABORTING_MALLOC=0 -sALLOW_MEMORY_GROWTH=0 -sINITIAL_MEMORY=16MB -sMALLOC=emmalloc)
 endfunction()
 
 # A unit test run under node. The .wasm goes inside the .js: the node here
