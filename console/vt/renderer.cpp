@@ -1,6 +1,8 @@
 #include "console/vt/renderer.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -23,6 +25,25 @@ int region_bottom(const FoldLayout& layout) {
   return bottom >= 2 ? bottom : 0;
 }
 
+// Whether two rows hold the same cells: their bytes (a cell is its two
+// bytes, nothing else) compared eight at a time, as the web's C library
+// compares byte by byte.
+bool same_cells(const Cell* a, const Cell* b) {
+  static_assert(std::has_unique_object_representations_v<Cell>);
+  constexpr std::size_t kBytes = sizeof(Cell) * Screen::width;
+  static_assert(kBytes % sizeof(std::uint64_t) == 0);
+  const auto* x = reinterpret_cast<const unsigned char*>(a);
+  const auto* y = reinterpret_cast<const unsigned char*>(b);
+  for (std::size_t i = 0; i < kBytes; i += sizeof(std::uint64_t)) {
+    std::uint64_t u = 0;
+    std::uint64_t v = 0;
+    std::memcpy(&u, x + i, sizeof u);
+    std::memcpy(&v, y + i, sizeof v);
+    if (u != v) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // The bytes of one update, and what it did: whether it erased or redrew
@@ -39,12 +60,9 @@ void Renderer::invalidate() {
 }
 
 RowsShown Renderer::compare_rows(const Screen& screen) {
-  // Compared as bytes: a cell is its two bytes, nothing else.
-  static_assert(std::has_unique_object_representations_v<Cell>);
   RowsShown unchanged{};
   for (int r = 1; r <= Screen::height; ++r) {
-    unchanged[r - 1] =
-        rows_known_ && std::memcmp(&screen.cell(r, 1), rows_[r - 1].data(), sizeof(rows_[0])) == 0;
+    unchanged[r - 1] = rows_known_ && same_cells(&screen.cell(r, 1), rows_[r - 1].data());
     if (!unchanged[r - 1]) extents_[r - 1] = row_extent(screen, r, terminal_.mode());
   }
   return unchanged;
