@@ -102,7 +102,11 @@ const ms = (value) => `${value.toFixed(3)} ms`;
 const kib = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
 
 try {
-  const urls = { echo: `${harness.origin}/echo.html`, program: `${harness.origin}/` };
+  // The echo page draws at the font size the page chose for the window.
+  const first = await open(`${harness.origin}/`);
+  const fontSize = await first.page.evaluate(() => window.sweetTerminal.options.fontSize);
+  await first.page.close();
+  const urls = { echo: `${harness.origin}/echo.html?size=${fontSize}`, program: `${harness.origin}/` };
   const loads = { echo: [], program: [] };
   const times = { echo: [], program: [] };
   let isolated = true;
