@@ -29,18 +29,13 @@
   // Arguments for the program, for the page's tests only (none in the page).
   const programArguments = (body.dataset.arguments || '').split(' ').filter((a) => a !== '');
 
-  // The program's code, fetched and compiled while the font loads and the
-  // terminal opens, rather than after; every run (start again too) makes an
-  // instance of it. Compiled from the bytes when the server does not say
-  // application/wasm, which streaming compilation needs.
-  const programCode = (() => {
+  // The program's code, compiled while the font loads and the terminal
+  // opens (program-code.js starts it early; without it, from here).
+  const programCode = window.sweetProgramCode || (() => {
     const url = document.getElementById('program').src.replace(/\.js$/, '.wasm');
-    const response = fetch(url, { credentials: 'same-origin' }).then((r) => {
-      if (!r.ok) throw new Error(`${url}: ${r.status}`);
-      return r;
-    });
-    return response.then((r) => WebAssembly.compileStreaming(r.clone()))
-      .catch(() => response.then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+    return fetch(url, { credentials: 'same-origin' })
+      .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(`${url}: ${r.status}`))))
+      .then((bytes) => WebAssembly.compile(bytes));
   })();
   // Once compiled, a run's instance is made at once, in the same task as
   // the terminal's opening: the first screen then comes before the page's
@@ -52,7 +47,7 @@
     cols: grid.columns, rows: grid.rows, theme, scrollback: 0,
     fontFamily: '"Sweet Mono", monospace', fontSize: 16, lineHeight: 1,
     screenReaderMode: true, drawBoldTextInBrightColors: false, minimumContrastRatio: 1,
-    allowTransparency: false, disableStdin: true,
+    allowTransparency: false,
   });
 
   // What the program's binding (console/web/) uses: the size, the output,
@@ -189,7 +184,8 @@
     resized = false;
     wake = null;
     running = true;
-    term.options.disableStdin = false;
+    // Only after an end: each change of an option redraws the terminal.
+    if (term.options.disableStdin) term.options.disableStdin = false;
     setState('running');
     term.focus();
     createSweethearometer({
