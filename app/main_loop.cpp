@@ -60,7 +60,7 @@ ScriptTexts make_script_texts() {
 // again for the first empty name and starts over, until neither is empty.
 // Once one name was given, an empty answer at the re-prompt cannot end the
 // program: it only brings the warning back.
-void validate(ProgramOps& ops, const ScriptTexts& t, std::array<Text, 2>& names) {
+Task<> validate(ProgramOps& ops, const ScriptTexts& t, std::array<Text, 2>& names) {
   const Text empty;
   for (;;) {
     if (text_equal(names[0], empty) && text_equal(names[1], empty)) {
@@ -68,7 +68,7 @@ void validate(ProgramOps& ops, const ScriptTexts& t, std::array<Text, 2>& names)
       ops.orderly_end();
     }
     const std::size_t n = text_equal(names[0], empty) ? 0 : 1;
-    if (!text_equal(names[n], empty)) return;
+    if (!text_equal(names[n], empty)) co_return;
     ops.set_colour(kRed, position_of(site::warning_colour));
     ops.display_text(t.warning);
     ops.line_end();
@@ -76,13 +76,13 @@ void validate(ProgramOps& ops, const ScriptTexts& t, std::array<Text, 2>& names)
     ops.display_text(t.reprompt_name);
     ops.display_text(t.reprompt_numbers[n]);
     ops.set_colour(kLightGrey, position_of(site::reprompt_entry_colour));
-    names[n] = ops.line_entry(position_of(site::reprompt_entry));
+    names[n] = co_await ops.line_entry(position_of(site::reprompt_entry));
   }
 }
 
 }  // namespace
 
-void main_loop(ProgramOps& ops) {
+Task<> main_loop(ProgramOps& ops) {
   ops.program_start();
   const ScriptTexts t = make_script_texts();
 
@@ -98,13 +98,13 @@ void main_loop(ProgramOps& ops) {
     ops.line_end();
     ops.display_text(t.prompts[0]);
     ops.set_colour(kGreen, position_of(site::name_1_entry_colour));
-    names[0] = ops.line_entry(position_of(site::name_1_entry));
+    names[0] = co_await ops.line_entry(position_of(site::name_1_entry));
     ops.set_colour(kYellow, position_of(site::name_2_prompt_colour));
     ops.display_text(t.prompts[1]);
     ops.set_colour(kGreen, position_of(site::name_2_entry_colour));
-    names[1] = ops.line_entry(position_of(site::name_2_entry));
+    names[1] = co_await ops.line_entry(position_of(site::name_2_entry));
 
-    validate(ops, t, names);
+    co_await validate(ops, t, names);
     ops.line_end();
 
     // The digit string lives for one cycle only, so every score starts empty.

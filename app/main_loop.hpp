@@ -4,7 +4,7 @@
 namespace sweet {
 
 // The screen script: title, then cycle after cycle of two names and their
-// score. Never returns normally: every end is a ProgramEnd thrown by `ops`.
-[[noreturn]] void main_loop(ProgramOps& ops);
+// score. Never ends normally: every end is a ProgramEnd thrown by `ops`.
+Task<> main_loop(ProgramOps& ops);
 
 }  // namespace sweet

@@ -5,6 +5,7 @@
 
 #include "app/text.hpp"
 #include "runtime/errors/errors.hpp"
+#include "runtime/errors/task.hpp"
 
 namespace sweet {
 
@@ -21,8 +22,8 @@ class ProgramOps {
   // Break check first, then the text at the cursor without a line end.
   virtual void display_text(const Text& text) = 0;
   virtual void line_end() = 0;
-  // One typed line, echoed; returns its first field.
-  virtual Text line_entry(ProgramPosition where) = 0;
+  // One typed line, echoed; gives its first field.
+  virtual Task<Text> line_entry(ProgramPosition where) = 0;
 };
 
 }  // namespace sweet

@@ -1,19 +1,22 @@
 # Link options of the WebAssembly build (Debian's emscripten).
 #
-# Everything is compiled with C++ exceptions: the program ends through one.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Everything is compiled with C++ exceptions, WebAssembly's own (no call
+# goes out to JavaScript and back to catch one): the program ends through one.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+# The program pauses at a key wait as a coroutine. This C++ library has the
+# coroutine types under std::experimental only, which its compiler warns of.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 # A program the page starts: a factory function (createSweethearometer) that
-# the page calls once per run, the key wait able to pause the module while
-# the browser goes on (Asyncify, with room for the frames below the wait).
+# the page calls once per run; the page resumes it when a key comes.
 # A failed allocation returns null, so it ends as std::bad_alloc, and memory
-# does not grow, so an absurd request fails as it does natively.
+# does not grow, so an absurd request fails as it does natively. The small
+# allocator: the program allocates little, and the page loads every byte.
 function(sweet_web_program target)
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createSweethearometer
-    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
-    -sABORTING_MALLOC=0 -sALLOW_MEMORY_GROWTH=0 -sINITIAL_MEMORY=16MB)
+    -sABORTING_MALLOC=0 -sALLOW_MEMORY_GROWTH=0 -sINITIAL_MEMORY=16MB -sMALLOC=emmalloc)
 endfunction()
 
 # A unit test run under node. The .wasm goes inside the .js: the node here

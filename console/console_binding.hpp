@@ -12,6 +12,7 @@
 
 #include "console/model/key.hpp"
 #include "console/model/screen.hpp"
+#include "runtime/errors/task.hpp"
 
 namespace sweet {
 
@@ -27,7 +28,9 @@ class ConsoleBinding {
   // that arrived, possibly none. False when input has ended or the display
   // is gone: the program then ends as a break does. The break key does not
   // come as a key: it sets the break flag (request_break) and ends the wait.
-  virtual bool wait_for_keys(std::vector<Key>& keys) = 0;
+  // Where the platform cannot block (a web page) the wait pauses the program
+  // instead and ends when the page resumes it.
+  virtual Task<bool> wait_for_keys(std::vector<Key>& keys) = 0;
   // The end, once: shows `screen` a last time, gives the console back as it
   // was found (modes, cursor visible right after the program's last output,
   // colours) and, when asked, drops keys typed and not read.

@@ -50,27 +50,27 @@ void ConsoleSession::line_end() {
   screen_.line_end();
 }
 
-Text ConsoleSession::line_entry(ProgramPosition where) {
+Task<Text> ConsoleSession::line_entry(ProgramPosition where) {
   std::string typed;
   try {
-    typed = sweet::line_entry(screen_, *this);
+    typed = co_await sweet::line_entry(screen_, *this);
   } catch (const std::bad_alloc&) {
     raise_error(error_number::out_of_memory, where);
   }
-  return Text::from(typed, where);
+  co_return Text::from(typed, where);
 }
 
-Key ConsoleSession::next_key() {
+Task<Key> ConsoleSession::next_key() {
   for (;;) {
     break_check();
     if (!keys_.empty()) {
       const Key key = keys_.front();
       keys_.pop_front();
-      return key;
+      co_return key;
     }
     binding_.show(screen_);
     arrived_.clear();
-    if (!binding_.wait_for_keys(arrived_)) end_as_break();
+    if (!co_await binding_.wait_for_keys(arrived_)) end_as_break();
     keys_.insert(keys_.end(), arrived_.begin(), arrived_.end());
   }
 }

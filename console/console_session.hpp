@@ -32,11 +32,11 @@ class ConsoleSession final : public ProgramOps, public KeySource {
   // Break check first: a break ends the program before anything is written.
   void display_text(const Text& text) override;
   void line_end() override;
-  Text line_entry(ProgramPosition where) override;
+  Task<Text> line_entry(ProgramPosition where) override;
 
   // Keys in the order typed; a break check before each, and the display
   // brought up to date before the wait for more.
-  Key next_key() override;
+  Task<Key> next_key() override;
 
   // The model, for the error report.
   Screen& screen() noexcept { return screen_; }

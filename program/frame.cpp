@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/console_binding.hpp"
 #include "console/console_session.hpp"
@@ -18,14 +19,14 @@ void complain(std::string_view problem) {
 }
 
 // The body's end, whichever way it came.
-ProgramEnd run_body(ProgramBody body, ConsoleSession& session, FloatErrors& float_errors) {
+Task<ProgramEnd> run_body(ProgramBody body, ConsoleSession& session, FloatErrors& float_errors) {
   try {
-    body(session, float_errors);
-    return ProgramEnd{};
+    co_await body(session, float_errors);
+    co_return ProgramEnd{};
   } catch (const ProgramEnd& end) {
-    return end;
+    co_return end;
   } catch (const std::bad_alloc&) {
-    return ProgramEnd{ProgramEnd::Why::error, error_number::out_of_memory, ProgramPosition::none};
+    co_return ProgramEnd{ProgramEnd::Why::error, error_number::out_of_memory, ProgramPosition::none};
   }
 }
 
@@ -38,19 +39,17 @@ void write_error_report(Screen& screen, const ProgramEnd& end) {
   screen.write_text(error_report_text(end.error, end.where));
 }
 
-}  // namespace
-
-int run_program(ProgramBody body) {
+Task<int> run_in_console(ProgramBody body) {
   FloatErrors float_errors;
   float_errors.reset();
   const OpenedConsole console = open_console();
   if (!console.binding) {
     complain(console.problem);
-    return 1;
+    co_return 1;
   }
   ConsoleSession session(*console.binding, float_errors);
 
-  ProgramEnd end = float_errors.settle(run_body(body, session, float_errors));
+  ProgramEnd end = float_errors.settle(co_await run_body(body, session, float_errors));
   if (end.why == ProgramEnd::Why::error) {
     try {
       write_error_report(session.screen(), end);
@@ -59,6 +58,15 @@ int run_program(ProgramBody body) {
     }
   }
   session.finish(end.why == ProgramEnd::Why::broken);
+  co_return 0;
+}
+
+}  // namespace
+
+int run_program(ProgramBody body) {
+  Task<int> run = run_in_console(body);
+  if (run.done()) return std::move(run).get();
+  std::move(run).detach();
   return 0;
 }
 

@@ -15,8 +15,8 @@
 
 namespace {
 
-void main_loop_body(sweet::ProgramOps& ops, sweet::FloatErrors&) {
-  sweet::main_loop(ops);
+sweet::Task<> main_loop_body(sweet::ProgramOps& ops, sweet::FloatErrors&) {
+  return sweet::main_loop(ops);
 }
 
 // The text on standard output; a failed write (a full disk, a closed

@@ -23,14 +23,14 @@ class FakeBinding final : public ConsoleBinding {
     ++shows;
     shown_cursor_column = screen.column();
   }
-  bool wait_for_keys(std::vector<Key>& keys) override {
+  Task<bool> wait_for_keys(std::vector<Key>& keys) override {
     ++waits;
-    if (batches.empty()) return false;  // input ended
+    if (batches.empty()) co_return false;  // input ended
     const std::vector<Key> batch = batches.front();
     batches.pop_front();
     if (break_in_wait) request_break();
     keys.insert(keys.end(), batch.begin(), batch.end());
-    return true;
+    co_return true;
   }
   void give_back(const Screen& screen, bool discard_typed_ahead) noexcept override {
     ++give_backs;
@@ -91,7 +91,7 @@ TEST_F(Session, DisplayTextEndsAtABreakBeforeWriting) {
 TEST_F(Session, ShowsOnlyBeforeWaitingAndAfterTheTypedAheadKeys) {
   binding.batches = {{character('B'), character('o'), character('b'), character('\r')}};
   ConsoleSession session(binding, float_errors);
-  EXPECT_EQ(session.line_entry(ProgramPosition{1}).bytes(), "Bob");
+  EXPECT_EQ(session.line_entry(ProgramPosition{1}).get().bytes(), "Bob");
   EXPECT_EQ(binding.waits, 1);
   EXPECT_EQ(binding.shows, 1);
   EXPECT_EQ(binding.shown_cursor_column, 1);  // shown before the first wait: nothing typed yet
@@ -103,13 +103,13 @@ TEST_F(Session, BreakCheckBeforeEveryKey) {
   binding.batches = {{character('A'), character('l'), character('\r')}};
   binding.break_in_wait = true;
   ConsoleSession session(binding, float_errors);
-  EXPECT_EQ(end_of([&] { session.line_entry(ProgramPosition{1}); }), ProgramEnd::Why::broken);
+  EXPECT_EQ(end_of([&] { session.line_entry(ProgramPosition{1}).get(); }), ProgramEnd::Why::broken);
   EXPECT_EQ(session.screen().cell(1, 1).ch, 32) << "a key was taken after the break";
 }
 
 TEST_F(Session, EndOfInputEndsAsABreak) {
   ConsoleSession session(binding, float_errors);
-  EXPECT_EQ(end_of([&] { session.next_key(); }), ProgramEnd::Why::broken);
+  EXPECT_EQ(end_of([&] { session.next_key().get(); }), ProgramEnd::Why::broken);
 }
 
 TEST_F(Session, GivesBackOnceWithWhatTheEndAsks) {

@@ -92,15 +92,15 @@ class ScriptedKeys : public KeySource {
     for (const char c : text) add(character(static_cast<unsigned char>(c)));
   }
 
-  Key next_key() override {
+  Task<Key> next_key() override {
     waits.push_back(snapshot(screen_));
     if (keys_.empty()) {
       ADD_FAILURE() << "the line entry asked for more keys than scripted";
-      return enter;
+      co_return enter;
     }
     const Key key = keys_.front();
     keys_.pop_front();
-    return key;
+    co_return key;
   }
 
   bool all_used() const { return keys_.empty(); }
@@ -130,7 +130,7 @@ class LineEntry : public ::testing::Test {
   void start_at(int row, int column) { screen_.move_cursor(row, column); }
 
   std::string run() {
-    std::string result = line_entry(screen_, keys_);
+    std::string result = line_entry(screen_, keys_).get();
     EXPECT_TRUE(keys_.all_used());
     return result;
   }
@@ -295,7 +295,7 @@ TEST_F(LineEntry, EditingKeysOnAnEmptyLineChangeNothing) {
     ScriptedKeys keys(screen_);
     for (const Key key : {backspace, left, escape, backspace}) keys.add(key);
     keys.add(enter);
-    line_entry(screen_, keys);
+    line_entry(screen_, keys).get();
     ASSERT_EQ(keys.waits.size(), 5u);
     EXPECT_THAT(keys.waits, Each(keys.waits[0])) << start.row << ", " << start.column;
     EXPECT_EQ(keys.waits[0].column, start.column);

@@ -48,10 +48,10 @@ class RecordingConsole final : public ProgramOps {
     record("display \"" + printable_bytes(text.bytes()) + "\"");
   }
   void line_end() override { record("line end"); }
-  Text line_entry(ProgramPosition where) override {
+  Task<Text> line_entry(ProgramPosition where) override {
     record("line entry", where);
     if (next_ == names_.size()) throw ScriptExhausted{};
-    return Text::from(names_[next_++], ProgramPosition{1});
+    co_return Text::from(names_[next_++], ProgramPosition{1});
   }
 
   const std::vector<Call>& calls() const { return calls_; }
@@ -70,7 +70,7 @@ class RecordingConsole final : public ProgramOps {
 std::vector<Call> run(std::vector<std::string> names) {
   RecordingConsole console(std::move(names));
   try {
-    main_loop(console);
+    main_loop(console).get();
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.why, ProgramEnd::Why::finished);
   } catch (const ScriptExhausted&) {

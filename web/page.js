@@ -31,23 +31,41 @@
   // Arguments for the program, for the page's tests only (none in the page).
   const programArguments = (body.dataset.arguments || '').split(' ').filter((a) => a !== '');
 
+  // The program's code, compiled while the font loads and the terminal
+  // opens (program-code.js starts it early; without it, from here).
+  const programCode = window.sweetProgramCode || (() => {
+    const url = document.getElementById('program').src.replace(/\.js$/, '.wasm');
+    return fetch(url, { credentials: 'same-origin' })
+      .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(`${url}: ${r.status}`))))
+      .then((bytes) => WebAssembly.compile(bytes));
+  })();
+  // Once compiled, a run's instance is made at once, in the same task as
+  // the terminal's opening: the first screen then comes before the page's
+  // first frame, not a frame later.
+  let compiledCode = null;
+  programCode.then((code) => { compiledCode = code; }, () => {});
+
+  // Its input is on from the start (keys before the program runs are
+  // dropped below): a change of an option redraws the terminal.
   const term = new Terminal({
     cols: grid.columns, rows: grid.rows, theme, scrollback: 0,
     fontFamily: '"Sweet Mono", monospace', fontSize: 16, lineHeight: 1,
     screenReaderMode: true, drawBoldTextInBrightColors: false, minimumContrastRatio: 1,
-    allowTransparency: false, disableStdin: true,
+    allowTransparency: false,
   });
 
   // What the program's binding (console/web/) uses: the size, the output,
-  // the input chunks (each key whole in one chunk), a size change, the end.
+  // the input chunks (each key whole in one chunk), a size change, the
+  // resume of the program paused for them, the end.
   const link = programLink();
   let running = false;
   const page = {
     rows: () => term.rows,
     columns: () => term.cols,
     write: (bytes) => term.write(bytes),
+    pending: link.pending,
     wait: link.wait,
-    inputLength: link.inputLength,
+    nextInput: link.nextInput,
     takeInput: link.takeInput,
     takeResize: link.takeResize,
     ended: () => end('The program has ended.'),
@@ -256,13 +274,17 @@
     });
   }
 
+  let started = false;
   function start() {
     endLine.dataset.shown = 'no';
-    term.reset();
+    // A new terminal needs no reset (it would redraw it all).
+    if (started) term.reset();
+    started = true;
     link.reset();
     running = true;
     forgetTyped();
-    term.options.disableStdin = false;
+    // Only after an end: each change of an option redraws the terminal.
+    if (term.options.disableStdin) term.options.disableStdin = false;
     setState('running');
     term.focus();
     createSweethearometer({
@@ -271,6 +293,24 @@
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
       onAbort: () => { if (running) end('The program stopped unexpectedly.'); },
+      instantiateWasm: (imports, receive) => {
+        if (compiledCode) {
+          let instance = null;
+          try {
+            instance = new WebAssembly.Instance(compiledCode, imports);
+          } catch {
+            // A browser may refuse to make an instance at once: then as below.
+          }
+          if (instance) {
+            receive(instance);
+            return {};
+          }
+        }
+        programCode.then((code) => WebAssembly.instantiate(code, imports)).then(
+          (instance) => receive(instance),
+          () => { if (running) end('The program could not be started.'); });
+        return {};
+      },
     }).catch(() => { if (running) end('The program could not be started.'); });
   }
 
@@ -285,8 +325,10 @@
     new ResizeObserver(fitSoon).observe(holder);
     start();
   };
-  // The terminal measures its cells with the page's font: once it is loaded.
-  document.fonts.load('16px "Sweet Mono"').then(open, open);
+  // The terminal measures its cells with the page's font: once it is loaded
+  // (and the program's code compiled, which goes on meanwhile).
+  const ready = () => {};
+  Promise.all([document.fonts.load('16px "Sweet Mono"').catch(ready), programCode.catch(ready)]).then(open);
 
   // For the page's tests and benchmarks: the terminal whose cells they read.
   window.sweetTerminal = term;

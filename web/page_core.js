@@ -66,10 +66,12 @@
   }
 
   // What the program's binding (console/web/) waits on: input chunks as
-  // UTF-8 in the order they came and a flag for a size change. wait()
-  // resolves at once while either is pending, otherwise at the next one.
+  // text in the order they came and a flag for a size change. The program
+  // calls wait(resume) only while neither is pending (pending()); resume()
+  // is then called at the next one, once the handler that brought it has
+  // returned (a key's still within its key event, so its echo is as quick as
+  // a terminal's own; the page's handlers see the terminal as they left it).
   function programLink() {
-    const encoder = new TextEncoder();
     let input = [];
     let resized = false;
     let wake = null;
@@ -79,9 +81,9 @@
     let firstHalf = '';
     const wakeProgram = () => {
       if (wake) {
-        const resolve = wake;
+        const resume = wake;
         wake = null;
-        resolve();
+        resume();
       }
     };
     return {
@@ -93,12 +95,12 @@
           text = text.slice(0, -1);
         }
         if (text === '') return;
-        input.push(encoder.encode(text));
-        wakeProgram();
+        input.push(text);
+        queueMicrotask(wakeProgram);
       },
       resize() {
         resized = true;
-        wakeProgram();
+        queueMicrotask(wakeProgram);
       },
       // A fresh start: nothing pending, nobody waiting.
       reset() {
@@ -108,8 +110,9 @@
         wake = null;
       },
       dropInput() { input = []; },
-      wait: () => (input.length > 0 || resized ? Promise.resolve() : new Promise((resolve) => { wake = resolve; })),
-      inputLength: () => (input.length > 0 ? input[0].length : -1),
+      pending: () => input.length > 0 || resized,
+      wait: (resume) => { wake = resume; },
+      nextInput: () => input[0],
       takeInput: () => input.shift(),
       takeResize() {
         const was = resized;

@@ -58,6 +58,7 @@ class FoldLayout {
 
   friend FoldLayout fold_layout(const RowExtents& extents, int cursor_row, int cursor_column,
                                 DisplaySize size, FoldedLine previous_top);
+  friend bool operator==(const FoldLayout&, const FoldLayout&) = default;
 
  private:
   int width_ = Screen::width;

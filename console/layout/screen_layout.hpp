@@ -21,5 +21,12 @@ inline int cursor_screen_column(const Screen& screen) {
 // fold_layout takes it.
 FoldLayout screen_layout(const Screen& screen, ColourMode mode, DisplaySize size,
                          FoldedLine previous_top);
+// The same from every row's extent in that mode, worked out already (a
+// display that keeps them for the rows that did not change).
+FoldLayout screen_layout(const Screen& screen, const RowExtents& extents, DisplaySize size,
+                         FoldedLine previous_top);
+
+// The last column of `row` whose cell is content in `mode` (0: none).
+int row_extent(const Screen& screen, int row, ColourMode mode);
 
 }  // namespace sweet

@@ -35,14 +35,14 @@ void erase_cell_behind_cursor(Screen& screen) {
   step_back(screen);
 }
 
-std::string line_entry(Screen& screen, KeySource& keys) {
+Task<std::string> line_entry(Screen& screen, KeySource& keys) {
   std::string typed;
   typed.reserve(max_typed_codes);
   const bool was_visible = screen.cursor_visible();
   screen.show_cursor();
 
   for (;;) {
-    const Key key = keys.next_key();
+    const Key key = co_await keys.next_key();
     if (is_character(key, key_code::enter)) break;
     if (is_character(key, key_code::backspace) || key.kind == Key::Kind::left_arrow) {
       if (!typed.empty()) erase_step(screen, typed);
@@ -62,7 +62,7 @@ std::string line_entry(Screen& screen, KeySource& keys) {
     screen.hide_cursor();
   }
   screen.line_end();
-  return first_field(typed);
+  co_return first_field(typed);
 }
 
 std::string first_field(std::string_view typed_line) {

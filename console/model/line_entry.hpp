@@ -8,6 +8,7 @@
 
 #include "console/model/key.hpp"
 #include "console/model/screen.hpp"
+#include "runtime/errors/task.hpp"
 
 namespace sweet {
 
@@ -19,12 +20,12 @@ class KeySource {
   virtual ~KeySource() = default;
   // The next key, in the order typed. The terminal's source flushes the
   // screen before it blocks and makes a break check before every key.
-  virtual Key next_key() = 0;
+  virtual Task<Key> next_key() = 0;
 };
 
 // Reads one line from `keys` with echo on `screen` in the current colour and
-// returns the first field of the typed line (at most 255 bytes).
-std::string line_entry(Screen& screen, KeySource& keys);
+// gives the first field of the typed line (at most 255 bytes).
+Task<std::string> line_entry(Screen& screen, KeySource& keys);
 
 // The erase step on the screen: the cell before the cursor (across a row
 // start too, after an outstanding deferred scroll) blanked in the current

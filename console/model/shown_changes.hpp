@@ -17,6 +17,8 @@ class ShownChanges {
     scrolls_ = screen.scroll_count();
     return pending;
   }
+  // Whether scrolls came that the display has not shown yet.
+  bool scrolls_pending(const Screen& screen) const { return screen.scroll_count() != scrolls_; }
   // Whether a clear came that the display has not shown yet.
   bool clear_pending(const Screen& screen) const { return screen.clear_count() != clears_; }
   // Every scroll and clear so far counts as shown (a repaint or an erase of

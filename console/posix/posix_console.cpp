@@ -33,10 +33,12 @@ class PosixConsole final : public ConsoleBinding {
   ~PosixConsole() override;
 
   void show(const Screen& screen) override;
-  bool wait_for_keys(std::vector<Key>& keys) override;
+  // The wait blocks here: the step ends before the call returns.
+  Task<bool> wait_for_keys(std::vector<Key>& keys) override { co_return wait_once(keys); }
   void give_back(const Screen& screen, bool discard_typed_ahead) noexcept override;
 
  private:
+  bool wait_once(std::vector<Key>& keys);
   // Acts on what the signal handlers recorded: a stop, a resume, a size change.
   void apply_signal_events();
   // Ctrl+Z: gives the terminal back and stops until continued.
@@ -101,7 +103,7 @@ void PosixConsole::show(const Screen& screen) {
   terminal_.write(bytes);
 }
 
-bool PosixConsole::wait_for_keys(std::vector<Key>& keys) {
+bool PosixConsole::wait_once(std::vector<Key>& keys) {
   if (terminal_.output_failed()) return false;
   using std::chrono::steady_clock;
   int timeout_ms = -1;

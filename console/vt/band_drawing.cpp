@@ -43,11 +43,12 @@ std::string as_sent(std::string bytes, bool erased_or_redrew_all, int lines_draw
 }
 
 int draw_band(std::string& out, DrawnTerminal& terminal, const Screen& screen,
-              const FoldLayout& layout) {
+              const FoldLayout& layout, const RowsShown* shown) {
   int drawn = 0;
   FoldedLine folded = layout.top();
   for (int line = 1; line <= terminal.lines(); ++line) {
-    if (draw_line(out, terminal, screen, layout, line, folded)) ++drawn;
+    const bool look = shown == nullptr || (folded.row != 0 && !(*shown)[folded.row - 1]);
+    if (look && draw_line(out, terminal, screen, layout, line, folded)) ++drawn;
     folded = layout.next(folded);
   }
   return drawn;

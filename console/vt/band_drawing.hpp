@@ -3,6 +3,7 @@
 // every cell that differs from what the screen has there, then the cursor.
 // Pure: it only appends to strings.
 
+#include <array>
 #include <string>
 
 #include "console/layout/fold_layout.hpp"
@@ -17,12 +18,18 @@ namespace sweet {
 // terminal, so one that draws at most a line besides needs none.
 std::string as_sent(std::string bytes, bool erased_or_redrew_all, int lines_drawn);
 
+// Per screen row: whether the terminal's lines show it as `layout` places
+// it already, so they need no look.
+using RowsShown = std::array<bool, Screen::height>;
+
 // Draws what differs on each line the terminal keeps, as `layout` places
 // the screen's rows; cells beside or below the grid only have to be blank,
 // but not in the default colours an erase may leave (kDefaultColours).
-// Returns how many lines it drew on.
+// With `shown`, only the lines of rows not shown already are looked at (the
+// lines below the grid are then taken as shown too). Returns how many lines
+// it drew on.
 int draw_band(std::string& out, DrawnTerminal& terminal, const Screen& screen,
-              const FoldLayout& layout);
+              const FoldLayout& layout, const RowsShown* shown = nullptr);
 
 // Moves the cursor to where the screen has it and shows it, if the screen
 // shows it.

@@ -135,7 +135,7 @@ class DecodedKeys : public sweet::KeySource {
   DecodedKeys(const Screen& screen, const std::vector<Key>& keys)
       : screen_(screen), keys_(keys.begin(), keys.end()) {}
 
-  Key next_key() override {
+  sweet::Task<Key> next_key() override {
     check_screen(screen_);
     check(screen_.cursor_visible(), "cursor hidden while waiting for a key");
     if (entry_starts_) {
@@ -151,7 +151,7 @@ class DecodedKeys : public sweet::KeySource {
       keys_.pop_front();
     }
     apply(key);
-    return key;
+    co_return key;
   }
 
   bool empty() const { return keys_.empty(); }
@@ -223,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   screen.move_cursor(start_row, start_column);
   DecodedKeys source(screen, keys);
   do {
-    const std::string field = sweet::line_entry(screen, source);
+    const std::string field = sweet::line_entry(screen, source).get();
     check(field.size() <= sweet::max_typed_codes, "field longer than 255 bytes");
     check(field == sweet::first_field(source.typed()),
           "field differs from the typed line's first field");

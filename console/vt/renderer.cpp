@@ -1,7 +1,11 @@
 #include "console/vt/renderer.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "console/layout/screen_layout.hpp"
 #include "console/vt/band_drawing.hpp"
@@ -21,6 +25,25 @@ int region_bottom(const FoldLayout& layout) {
   return bottom >= 2 ? bottom : 0;
 }
 
+// Whether two rows hold the same cells: their bytes (a cell is its two
+// bytes, nothing else) compared eight at a time, as the web's C library
+// compares byte by byte.
+bool same_cells(const Cell* a, const Cell* b) {
+  static_assert(std::has_unique_object_representations_v<Cell>);
+  constexpr std::size_t kBytes = sizeof(Cell) * Screen::width;
+  static_assert(kBytes % sizeof(std::uint64_t) == 0);
+  const auto* x = reinterpret_cast<const unsigned char*>(a);
+  const auto* y = reinterpret_cast<const unsigned char*>(b);
+  for (std::size_t i = 0; i < kBytes; i += sizeof(std::uint64_t)) {
+    std::uint64_t u = 0;
+    std::uint64_t v = 0;
+    std::memcpy(&u, x + i, sizeof u);
+    std::memcpy(&v, y + i, sizeof v);
+    if (u != v) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // The bytes of one update, and what it did: whether it erased or redrew
@@ -33,6 +56,23 @@ struct Renderer::Out {
 
 void Renderer::invalidate() {
   terminal_.forget();
+  band_drawn_ = false;
+}
+
+RowsShown Renderer::compare_rows(const Screen& screen) {
+  RowsShown unchanged{};
+  for (int r = 1; r <= Screen::height; ++r) {
+    unchanged[r - 1] = rows_known_ && same_cells(&screen.cell(r, 1), rows_[r - 1].data());
+    if (!unchanged[r - 1]) extents_[r - 1] = row_extent(screen, r, terminal_.mode());
+  }
+  return unchanged;
+}
+
+void Renderer::keep_rows(const Screen& screen, const RowsShown& unchanged) {
+  for (int r = 1; r <= Screen::height; ++r) {
+    if (!unchanged[r - 1]) std::memcpy(rows_[r - 1].data(), &screen.cell(r, 1), sizeof(rows_[0]));
+  }
+  rows_known_ = true;
 }
 
 void Renderer::repaint_setup(Out& out, const Screen& screen, DisplaySize size) {
@@ -65,13 +105,19 @@ void Renderer::shift_folded_lines(Out& out, const Screen& screen, const FoldLayo
 std::string Renderer::update(const Screen& screen, DisplaySize size) {
   if (size.rows < 1 || size.columns < 1) {
     // Nothing fits; draw everything once the terminal has a size again.
-    terminal_.forget();
+    invalidate();
     return {};
   }
   Out out;
   const bool fresh = !terminal_.known() || size != terminal_.size();
-  const FoldLayout now = screen_layout(screen, terminal_.mode(), size, layout_.top());
+  const RowsShown unchanged = compare_rows(screen);
+  const FoldLayout now = screen_layout(screen, extents_, size, layout_.top());
   const bool band_moved = now.top() != layout_.top();
+  // Lines of unchanged rows show them still where nothing moved on the
+  // terminal since the last update: no repaint, scroll, clear or shift, the
+  // same layout. (Folded rows shift lines with any change of extent.)
+  const bool only_changed_rows = band_drawn_ && !fresh && now == layout_ && !now.folds() &&
+                                 !shown_.clear_pending(screen) && !shown_.scrolls_pending(screen);
   if (fresh) {
     layout_ = now;
     repaint_setup(out, screen, size);
@@ -94,7 +140,10 @@ std::string Renderer::update(const Screen& screen, DisplaySize size) {
   }
   layout_ = now;
   if (!screen.cursor_visible()) terminal_.hide_cursor(out.bytes);
-  out.lines_drawn = draw_band(out.bytes, terminal_, screen, layout_);
+  out.lines_drawn = draw_band(out.bytes, terminal_, screen, layout_,
+                              only_changed_rows ? &unchanged : nullptr);
+  keep_rows(screen, unchanged);
+  band_drawn_ = true;
   place_cursor(out.bytes, terminal_, screen, layout_);
   return as_sent(std::move(out.bytes), out.erased_or_redrew_all, out.lines_drawn);
 }

@@ -4,6 +4,7 @@
 // holds is kept by a DrawnTerminal, which every byte sent goes through.
 // Pure: no system calls.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "console/layout/fold_layout.hpp"
 #include "console/model/screen.hpp"
 #include "console/model/shown_changes.hpp"
+#include "console/vt/band_drawing.hpp"
 #include "console/vt/drawn_terminal.hpp"
 #include "console/vt/pen.hpp"
 #include "console/vt/terminal_kind.hpp"
@@ -45,10 +47,22 @@ class Renderer {
   void repaint_setup(Out& out, const Screen& screen, DisplaySize size);
   void replay_scrolls(Out& out, const Screen& screen);
   void shift_folded_lines(Out& out, const Screen& screen, const FoldLayout& now);
+  // Which rows hold what they held at the last update, and the extents of
+  // the others worked out anew. A key's echo changes one row: the rest need
+  // no look, which keeps an update's work to what changed.
+  RowsShown compare_rows(const Screen& screen);
+  void keep_rows(const Screen& screen, const RowsShown& unchanged);
 
   DrawnTerminal terminal_;  // what the terminal holds as of the last update
   FoldLayout layout_;       // the layout of the last update
   ShownChanges shown_;      // the screen's scrolls and clears drawn so far
+  // The screen's rows as of the last update, with their extents; whether
+  // that update left every line as its layout shows them (no update since
+  // the terminal was forgotten, or a size with no room, leaves it so).
+  std::array<std::array<Cell, Screen::width>, Screen::height> rows_{};
+  RowExtents extents_{};
+  bool rows_known_ = false;
+  bool band_drawn_ = false;
 };
 
 }  // namespace sweet

@@ -1,11 +1,13 @@
 // The browser binding behind ConsoleBinding: a browser terminal in a web
 // page. It gets the same VT bytes a terminal gets (the renderer), and the
 // bytes it sends for keys go through the same key decoder. The key wait
-// hands the browser its event loop back until a key or a size change comes
-// (Asyncify), so the page never freezes while the program waits.
+// pauses the program and hands the browser its event loop back until a key
+// or a size change comes; the page then resumes the program where it paused,
+// so the page never freezes while the program waits.
 //
 // The page provides Module.sweetPage (web/page.js): the terminal's size, a
-// write of output bytes, a queue of input chunks and a flag for a size change.
+// write of output bytes, a queue of input chunks, a flag for a size change
+// and the resume once one of them is waiting.
 
 #include <emscripten.h>
 
@@ -32,21 +34,40 @@ EM_JS(int, page_rows, (), {
 EM_JS(int, page_columns, (), {
   return Module["sweetPage"].columns();
 });
-// The bytes are copied: the terminal parses them later, and the heap moves on.
+// The terminal may parse the bytes later, when the heap has moved on: a few
+// ASCII bytes (the echo of most keys) go as a string made straight from the
+// heap, anything else as a copy. (Decoding them or copying them costs more
+// than the rest of a key's echo.)
 EM_JS(void, page_write, (const char* bytes, int length), {
-  Module["sweetPage"].write(HEAPU8.slice(bytes, bytes + length));
+  let text = "";
+  for (let i = 0; text !== null && i < length; i++) {
+    const byte = HEAPU8[bytes + i];
+    text = length <= 32 && byte < 0x80 ? text + String.fromCharCode(byte) : null;
+  }
+  Module["sweetPage"].write(text !== null ? text : HEAPU8.slice(bytes, bytes + length));
 });
-// Resolves at once when input or a size change is waiting.
-EM_ASYNC_JS(void, page_wait, (), {
-  await Module["sweetPage"].wait();
+// Whether input or a size change is waiting.
+EM_JS(int, page_pending, (), {
+  return Module["sweetPage"].pending() ? 1 : 0;
 });
-// The UTF-8 length of the oldest input chunk, or -1 when none is waiting.
-EM_JS(int, page_input_length, (), {
-  return Module["sweetPage"].inputLength();
+// The page calls the function it is given once input or a size change is
+// waiting: the program paused at `paused` goes on from there. 1: paused.
+EM_JS(int, page_wait, (void* paused), {
+  Module["sweetPage"].wait(() => Module["_sweet_resume"](paused));
+  return 1;
 });
-// Copies the oldest input chunk to `buffer` (inputLength() bytes) and drops it.
-EM_JS(void, page_take_input, (char* buffer), {
-  HEAPU8.set(Module["sweetPage"].takeInput(), buffer);
+// The oldest input chunk's UTF-8 length, or -1 when none is waiting. When
+// it fits in `capacity` bytes with a terminating zero, it is written to
+// `buffer` and dropped; otherwise it stays, for a larger buffer.
+EM_JS(int, page_take_input, (char* buffer, int capacity), {
+  const page = Module["sweetPage"];
+  const chunk = page.nextInput();
+  if (chunk === undefined) return -1;
+  const length = lengthBytesUTF8(chunk);
+  if (length + 1 > capacity) return length;
+  stringToUTF8Array(chunk, HEAPU8, buffer, capacity);
+  page.takeInput();
+  return length;
 });
 EM_JS(int, page_take_resize, (), {
   return Module["sweetPage"].takeResize() ? 1 : 0;
@@ -65,32 +86,42 @@ class WebConsole final : public ConsoleBinding {
  public:
   // The page's terminal: its theme is the text palette, so the sixteen
   // colours show exactly; its erases take the pen's background.
-  WebConsole() : renderer_(TerminalKind{}) { renderer_.invalidate(); }
+  WebConsole() : renderer_(TerminalKind{}), size_{page_rows(), page_columns()}, chunk_(64, '\0') {
+    renderer_.invalidate();
+  }
 
   void show(const Screen& screen) override {
     // The terminal may have moved its content while resizing (rows dropped
     // off its top when it shrank): a resize repaints even when the size
-    // ends where it was.
-    if (page_take_resize() != 0) renderer_.invalidate();
-    write(renderer_.update(screen, size()));
+    // ends where it was. The size changes only with a resize.
+    if (page_take_resize() != 0) {
+      renderer_.invalidate();
+      size_ = DisplaySize{page_rows(), page_columns()};
+    }
+    write(renderer_.update(screen, size_));
   }
 
-  bool wait_for_keys(std::vector<Key>& keys) override {
-    page_wait();
-    for (int length = page_input_length(); length >= 0; length = page_input_length()) {
-      chunk_.resize(static_cast<std::size_t>(length));
-      page_take_input(chunk_.data());
-      const std::size_t at_break = chunk_.find(kBreakByte);
-      decoder_.feed(std::string_view(chunk_).substr(0, at_break), keys);
+  Task<bool> wait_for_keys(std::vector<Key>& keys) override {
+    co_await PageInput{};
+    for (;;) {
+      const int length = page_take_input(chunk_.data(), static_cast<int>(chunk_.size()));
+      if (length < 0) break;
+      if (static_cast<std::size_t>(length) >= chunk_.size()) {
+        chunk_.resize(static_cast<std::size_t>(length) + 1);
+        continue;
+      }
+      const std::string_view chunk(chunk_.data(), static_cast<std::size_t>(length));
+      const std::size_t at_break = chunk.find(kBreakByte);
+      decoder_.feed(chunk.substr(0, at_break), keys);
       // The terminal sends each key whole in one chunk, Escape too: what is
       // still held at a chunk's end is complete, with no timeout to wait.
       if (decoder_.pending()) decoder_.timeout(keys);
-      if (at_break != std::string::npos) {
+      if (at_break != std::string_view::npos) {
         request_break();
         break;
       }
     }
-    return true;
+    co_return true;
   }
 
   void give_back(const Screen& screen, bool /*discard_typed_ahead*/) noexcept override {
@@ -98,7 +129,7 @@ class WebConsole final : public ConsoleBinding {
     given_back_ = true;
     try {
       show(screen);
-      write(renderer_.restore_bytes(screen, size()));
+      write(renderer_.restore_bytes(screen, size_));
     } catch (...) {
       // No memory for the last update: the terminal keeps what it shows.
     }
@@ -106,14 +137,28 @@ class WebConsole final : public ConsoleBinding {
   }
 
  private:
-  static DisplaySize size() { return DisplaySize{page_rows(), page_columns()}; }
+  // Pauses the program until the page has input or a size change for it.
+  // (await_suspend passes on the page's word that the program stays paused:
+  // a call whose result nobody uses right before the pause may be made a
+  // tail call, which WebAssembly in today's browsers has not.)
+  struct PageInput {
+    bool await_ready() const noexcept { return page_pending() != 0; }
+    template <typename Promise>
+    bool await_suspend(coro::coroutine_handle<Promise> step) const noexcept {
+      task_detail::PromiseBase& paused = step.promise();
+      return page_wait(&paused) != 0;
+    }
+    void await_resume() const noexcept {}
+  };
+
   static void write(const std::string& bytes) {
     if (!bytes.empty()) page_write(bytes.data(), static_cast<int>(bytes.size()));
   }
 
   Renderer renderer_;
+  DisplaySize size_;
   KeyDecoder decoder_;
-  std::string chunk_;
+  std::string chunk_;  // room for the input chunk being read
   bool given_back_ = false;
 };
 
@@ -125,3 +170,8 @@ OpenedConsole open_console() {
 }
 
 }  // namespace sweet
+
+// The page's way back into the program paused at a key wait.
+extern "C" EMSCRIPTEN_KEEPALIVE void sweet_resume(void* paused) {
+  sweet::resume_paused(*static_cast<sweet::task_detail::PromiseBase*>(paused));
+}

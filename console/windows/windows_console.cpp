@@ -50,10 +50,12 @@ class WindowsConsole final : public ConsoleBinding {
   ~WindowsConsole() override;
 
   void show(const Screen& screen) override;
-  bool wait_for_keys(std::vector<Key>& keys) override;
+  // The wait blocks here: the step ends before the call returns.
+  Task<bool> wait_for_keys(std::vector<Key>& keys) override { co_return wait_once(keys); }
   void give_back(const Screen& screen, bool discard_typed_ahead) noexcept override;
 
  private:
+  bool wait_once(std::vector<Key>& keys);
   void carry_out(const ConsoleUpdate& update, const SMALL_RECT& window);
   // A window cell (line, column from 1) in buffer coordinates.
   static COORD buffer_spot(const SMALL_RECT& window, int line, int column);
@@ -182,7 +184,7 @@ COORD WindowsConsole::cursor_at_end(const Screen& screen, COORD buffer_size,
   return cursor;
 }
 
-bool WindowsConsole::wait_for_keys(std::vector<Key>& keys) {
+bool WindowsConsole::wait_once(std::vector<Key>& keys) {
   if (failed_ || control_.closing()) return false;
   const HANDLE handles[] = {found_.input, control_.wake_event()};
   switch (WaitForMultipleObjects(2, handles, FALSE, INFINITE)) {

@@ -122,14 +122,22 @@ void broken(ProgramOps& ops, FloatErrors&) {
   ops.display_text(Text::from("never", pos(6)));
 }
 
+// No body waits for a key: each runs as a program step that ends at once.
+template <void (*Body)(ProgramOps&, FloatErrors&)>
+sweet::Task<> step(ProgramOps& ops, FloatErrors& fe) {
+  Body(ops, fe);
+  co_return;
+}
+
 struct Mode {
   const char* name;
   sweet::ProgramBody body;
 };
 
-constexpr Mode kModes[] = {{"colour", colour},   {"divide", divide},   {"overflow", overflow},
-                           {"two", two},         {"damaged", damaged}, {"memory", memory},
-                           {"column1", column1}, {"blink", blink},     {"break", broken}};
+constexpr Mode kModes[] = {
+    {"colour", step<colour>},   {"divide", step<divide>},   {"overflow", step<overflow>},
+    {"two", step<two>},         {"damaged", step<damaged>}, {"memory", step<memory>},
+    {"column1", step<column1>}, {"blink", step<blink>},     {"break", step<broken>}};
 
 }  // namespace
 

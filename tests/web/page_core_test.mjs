@@ -94,70 +94,80 @@ describe('the keys of an edit', () => {
 });
 
 describe("the program's queue", () => {
-  // Whether wait() has resolved once the microtasks queued so far have run.
-  const settled = async (promise) => {
-    let done = false;
-    promise.then(() => { done = true; });
-    await new Promise((resolve) => setImmediate(resolve));
-    return done;
+  // A program waiting as the binding does: it asks whether anything is
+  // pending and, only when nothing is, waits; `woken` counts the resumes.
+  const waiting = (link) => {
+    const program = { woken: 0 };
+    assert.equal(link.pending(), false);
+    link.wait(() => { program.woken += 1; });
+    return program;
   };
+  const microtasks = () => new Promise((resolve) => setImmediate(resolve));
 
-  test('a size change while the program is busy ends its next wait at once', async () => {
+  test('a size change while the program is busy is pending for its next wait', async () => {
     const link = programLink();
     link.resize();
-    assert.equal(await settled(link.wait()), true);
+    assert.equal(link.pending(), true);
     assert.equal(link.takeResize(), true);
     assert.equal(link.takeResize(), false);
-    assert.equal(await settled(link.wait()), false);
+    assert.equal(link.pending(), false);
   });
 
-  test('a waiting program wakes for a size change and for input', async () => {
+  test('a waiting program is resumed once, after the handler that sent input or a size change', async () => {
     const link = programLink();
-    const first = link.wait();
-    assert.equal(await settled(first), false);
-    link.resize();
-    assert.equal(await settled(first), true);
-    link.takeResize();
-    const second = link.wait();
+    const program = waiting(link);
     link.send('é');
-    assert.equal(await settled(second), true);
+    assert.equal(program.woken, 0, 'not inside the handler');
+    link.send('x');
+    await microtasks();
+    assert.equal(program.woken, 1, 'once for both');
+    link.takeInput();
+    link.takeInput();
+    const again = waiting(link);
+    link.resize();
+    assert.equal(again.woken, 0, 'not inside the resize');
+    await microtasks();
+    assert.equal(again.woken, 1);
   });
 
-  test('input comes out in chunks as sent, UTF-8, oldest first', () => {
+  test('input comes out in chunks as sent, oldest first', () => {
     const link = programLink();
-    assert.equal(link.inputLength(), -1);
+    assert.equal(link.nextInput(), undefined);
     link.send('é');
     link.send('\x7fab');
-    assert.equal(link.inputLength(), 2);
-    assert.deepEqual([...link.takeInput()], [0xc3, 0xa9]);
-    assert.deepEqual([...link.takeInput()], [0x7f, 0x61, 0x62]);
-    assert.equal(link.inputLength(), -1);
+    assert.equal(link.nextInput(), 'é');
+    assert.equal(link.takeInput(), 'é');
+    assert.equal(link.takeInput(), '\x7fab');
+    assert.equal(link.nextInput(), undefined);
   });
 
   test('a character sent in two UTF-16 halves reaches the program whole', () => {
     const link = programLink();
     const [high, low] = ['\u{1F600}'.charCodeAt(0), '\u{1F600}'.charCodeAt(1)].map((c) => String.fromCharCode(c));
     link.send(high);
-    assert.equal(link.inputLength(), -1, 'the first half waits');
+    assert.equal(link.nextInput(), undefined, 'the first half waits');
     link.send(low + 'a');
-    assert.deepEqual([...link.takeInput()], [0xf0, 0x9f, 0x98, 0x80, 0x61]);
+    assert.equal(link.takeInput(), '\u{1F600}a');
     link.send(high);
     link.reset();
     link.send('b');
-    assert.deepEqual([...link.takeInput()], [0x62], 'a reset drops a waiting half');
+    assert.equal(link.takeInput(), 'b', 'a reset drops a waiting half');
   });
 
-  test('dropped input and a reset leave nothing pending', async () => {
+  test('dropped input and a reset leave nothing pending and nobody waiting', async () => {
     const link = programLink();
     link.send('a');
     link.dropInput();
-    assert.equal(link.inputLength(), -1);
+    assert.equal(link.nextInput(), undefined);
+    const program = waiting(link);
+    link.reset();
     link.resize();
     link.send('b');
+    await microtasks();
+    assert.equal(program.woken, 0, 'the wait before the reset is gone');
     link.reset();
-    assert.equal(link.inputLength(), -1);
+    assert.equal(link.pending(), false);
     assert.equal(link.takeResize(), false);
-    assert.equal(await settled(link.wait()), false);
   });
 });
 
