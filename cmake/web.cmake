@@ -1,9 +1,13 @@
 # Link options of the WebAssembly build (Debian's emscripten).
 #
-# Everything is compiled with C++ exceptions, WebAssembly's own (no call
-# goes out to JavaScript and back to catch one): the program ends through one.
-add_compile_options(-fwasm-exceptions)
-add_link_options(-fwasm-exceptions)
+# Everything is compiled with C++ exceptions: the program ends through one.
+# They are emscripten's JavaScript-assisted ones, not WebAssembly's own:
+# with WebAssembly's own (-fwasm-exceptions, which call no JavaScript to
+# catch one and so are faster), WebKit 2.50, Safari's engine, traps with
+# "Out of bounds call_indirect" on an error raised through a virtual call
+# (the error report of a colour beyond 31), where Chromium and Firefox run it.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
 # The program pauses at a key wait as a coroutine. This C++ library has the
 # coroutine types under std::experimental only, which its compiler warns of.
 add_compile_options(-Wno-deprecated-experimental-coroutine)

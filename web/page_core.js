@@ -88,12 +88,18 @@
     };
     return {
       send(data) {
-        let text = firstHalf + data;
+        // A Backspace right after a held half erases that half, which the
+        // program never had (the typing area held it alone for a moment).
+        let text = firstHalf !== '' && data.startsWith('\x7f') ? data.slice(1) : firstHalf + data;
         firstHalf = '';
         if (/[\uD800-\uDBFF]$/.test(text)) {
           firstHalf = text.slice(-1);
           text = text.slice(0, -1);
         }
+        // Any other half alone becomes U+FFFD, one character without a
+        // code as the program sees it: turned into UTF-8, a lone half would
+        // otherwise take the character after it along.
+        text = text.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
         if (text === '') return;
         input.push(text);
         queueMicrotask(wakeProgram);

@@ -154,6 +154,23 @@ describe("the program's queue", () => {
     assert.equal(link.takeInput(), 'b', 'a reset drops a waiting half');
   });
 
+  // What Firefox's typing area does with a character typed in two halves:
+  // for a moment it holds the first half alone, and the page's edits say so.
+  test("a half the typing area held alone for a moment is never the program's", () => {
+    const link = programLink();
+    const high = '\u{1F600}'.slice(0, 1);
+    for (const [sent, want] of [
+      [['\u{1F600}', `\x7f${high}`, '\x7f\u{1F600}'], ['\u{1F600}', '\x7f', '\u{1F600}']],
+      [[`a${high}`, 'b'], ['a', '\uFFFDb']],
+      [[`\uDE00x`], ['\uFFFDx']],
+    ]) {
+      for (const data of sent) link.send(data);
+      const got = [];
+      while (link.nextInput() !== undefined) got.push(link.takeInput());
+      assert.deepEqual(got, want, JSON.stringify(sent));
+    }
+  });
+
   test('dropped input and a reset leave nothing pending and nobody waiting', async () => {
     const link = programLink();
     link.send('a');
