@@ -189,10 +189,11 @@ release:
 	./scripts/make-release --jobs $(JOBS) $(ARTIFACTS)
 
 # Two release builds from two clean clones in different folders, with
-# different umask, time zone and locale, compared byte for byte.
+# different umask, time zone and locale, compared byte for byte. AGAINST=dist
+# takes the release make release made of this commit as the first.
 reproducible:
 	./scripts/install-deps $(RELEASE_NEEDS)
-	./scripts/check-reproducible --jobs $(JOBS) $(ARTIFACTS)
+	./scripts/check-reproducible --jobs $(JOBS) $(if $(AGAINST),--against $(AGAINST)) $(ARTIFACTS)
 
 # The amd64 package of dist/ installed with apt-get, run and removed (as root).
 deb-check:
