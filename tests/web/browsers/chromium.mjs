@@ -33,7 +33,9 @@ export async function launch({ puppeteer, scratch, env }) {
     pipe: true,
     userDataDir: path.join(scratch, 'profile'),
     args,
-    ignoreDefaultArgs: ['--hide-scrollbars'],
+    // Scroll bars drawn, as users have them: puppeteer's defaults for a
+    // headless browser hide them, and a test could not see one that shows.
+    ignoreDefaultArgs: puppeteer.defaultArgs({ headless: true }).filter((arg) => /^--hide-scroll/.test(arg)),
     env,
   });
   return {
