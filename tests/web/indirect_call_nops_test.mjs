@@ -72,10 +72,10 @@ types.push([0x60, 1, 0x7f, 1, 0x7f]);
 // a function that throws, one that does nothing and one giving 7, a tag, a
 // memory, and 18 tables, element and data segments: the last one's index is
 // the byte 0x11, which a misread immediate would take for a call_indirect
-// (so would any 0x11 in the cases below). `nops` writes the nop
-// after each call_indirect as the script should; `width` is that of the
-// code section's and its bodies' sizes. The offsets: where each of run's
-// instructions is in the module.
+// (so would any 0x11 in the cases below). `nops` writes the nop after each
+// call_indirect as the script should; `width` is that of the code section's
+// and its bodies' sizes. The offsets: where each of run's instructions is in
+// the module; added: the nops written.
 function module(instructions, { nops = false, width = 1 } = {}) {
   const flat = [];
   let added = 0;
