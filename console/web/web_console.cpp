@@ -46,28 +46,28 @@ EM_JS(void, page_write, (const char* bytes, int length), {
   }
   Module["sweetPage"].write(text !== null ? text : HEAPU8.slice(bytes, bytes + length));
 });
-// Whether input or a size change is waiting.
-EM_JS(int, page_pending, (), {
-  return Module["sweetPage"].pending() ? 1 : 0;
-});
-// The page calls the function it is given once input or a size change is
-// waiting: the program paused at `paused` goes on from there. 1: paused.
+// 1: the program paused at `paused`; the page calls the function it is
+// given once input or a size change is waiting, and the program goes on
+// from there. 0: one is waiting already, so the program does not pause.
 EM_JS(int, page_wait, (void* paused), {
-  Module["sweetPage"].wait(() => Module["_sweet_resume"](paused));
+  const page = Module["sweetPage"];
+  if (page.pending()) return 0;
+  page.wait(() => Module["_sweet_resume"](paused));
   return 1;
 });
-// The oldest input chunk's UTF-8 length, or -1 when none is waiting. When
-// it fits in `capacity` bytes with a terminating zero, it is written to
+// The oldest input chunk: -1 when none is waiting, otherwise its UTF-8
+// length times two, plus one when another chunk waits after it. When it
+// fits in `capacity` bytes with a terminating zero, it is written to
 // `buffer` and dropped; otherwise it stays, for a larger buffer.
 EM_JS(int, page_take_input, (char* buffer, int capacity), {
   const page = Module["sweetPage"];
   const chunk = page.nextInput();
   if (chunk === undefined) return -1;
   const length = lengthBytesUTF8(chunk);
-  if (length + 1 > capacity) return length;
+  if (length + 1 > capacity) return length * 2 + 1;
   stringToUTF8Array(chunk, HEAPU8, buffer, capacity);
   page.takeInput();
-  return length;
+  return length * 2 + (page.nextInput() === undefined ? 0 : 1);
 });
 EM_JS(int, page_take_resize, (), {
   return Module["sweetPage"].takeResize() ? 1 : 0;
@@ -85,8 +85,13 @@ constexpr char kBreakByte = '\x03';
 class WebConsole final : public ConsoleBinding {
  public:
   // The page's terminal: its theme is the text palette, so the sixteen
-  // colours show exactly; its erases take the pen's background.
-  WebConsole() : renderer_(TerminalKind{}), size_{page_rows(), page_columns()}, chunk_(64, '\0') {
+  // colours show exactly, and makes the cursor light grey (setting its
+  // colour as well would cost the terminal a restyling of the whole
+  // screen); its erases take the pen's background.
+  WebConsole()
+      : renderer_(TerminalKind{.sets_cursor_colour = false}),
+        size_{page_rows(), page_columns()},
+        chunk_(64, '\0') {
     renderer_.invalidate();
   }
 
@@ -103,9 +108,11 @@ class WebConsole final : public ConsoleBinding {
 
   Task<bool> wait_for_keys(std::vector<Key>& keys) override {
     co_await PageInput{};
-    for (;;) {
-      const int length = page_take_input(chunk_.data(), static_cast<int>(chunk_.size()));
-      if (length < 0) break;
+    for (bool more = true; more;) {
+      const int taken = page_take_input(chunk_.data(), static_cast<int>(chunk_.size()));
+      if (taken < 0) break;
+      const int length = taken / 2;
+      more = taken % 2 != 0;
       if (static_cast<std::size_t>(length) >= chunk_.size()) {
         chunk_.resize(static_cast<std::size_t>(length) + 1);
         continue;
@@ -137,12 +144,13 @@ class WebConsole final : public ConsoleBinding {
   }
 
  private:
-  // Pauses the program until the page has input or a size change for it.
+  // Pauses the program until the page has input or a size change for it,
+  // unless one is waiting already: the page tells in the same call.
   // (await_suspend passes on the page's word that the program stays paused:
   // a call whose result nobody uses right before the pause may be made a
   // tail call, which WebAssembly in today's browsers has not.)
   struct PageInput {
-    bool await_ready() const noexcept { return page_pending() != 0; }
+    bool await_ready() const noexcept { return false; }
     template <typename Promise>
     bool await_suspend(coro::coroutine_handle<Promise> step) const noexcept {
       task_detail::PromiseBase& paused = step.promise();
