@@ -8,7 +8,7 @@
 'use strict';
 
 (() => {
-  const { grid, layout, editKeys, programLink } = window.sweetPageCore;
+  const { grid, layout, fitLayout, editKeys, programLink } = window.sweetPageCore;
   // The sixteen text colours in the terminal's own numbering (red is 1 there,
   // blue 4), so the program's ordinary colour sequences show them exactly.
   const theme = {
@@ -79,7 +79,7 @@
     if (keyInHand) {
       keyInHand.preventDefault();
       keyInHand = null;
-      forgetTyped();
+      forgetTypedSoon();
     }
     if (running) link.send(data);
   });
@@ -110,6 +110,18 @@
     area().value = '';
     typed = '';
   };
+  // The same after a keyboard's key, once the terminal has drawn its
+  // answer: setting a focused area's text costs a Chromium about as long as
+  // the rest of the key's echo. Until then `typed` still mirrors the area,
+  // so edits meanwhile diff as before.
+  let forgetPending = false;
+  const forgetTypedSoon = () => { forgetPending = true; };
+  term.onRender(() => {
+    if (!forgetPending) return;
+    forgetPending = false;
+    forgetTyped();
+  });
+
   const takeTyped = () => {
     const now = area().value;
     if (now !== typed) {
@@ -167,9 +179,10 @@
   // are part of a composition are the input method's. Ctrl+C with text
   // selected copies it, as in any page; otherwise it is the break key.
   let keyInHand = null;  // the keydown the terminal is handling
-  const oneCharacter = (key) => [...key].length === 1;
+  const oneCharacter = (key) => key.length === 1 || (key.length === 2 && key.codePointAt(0) > 0xFFFF);
   const isText = (event) => oneCharacter(event.key) &&
     ((!event.ctrlKey && !event.altKey && !event.metaKey) || event.getModifierState('AltGraph'));
+  const editingKeys = new Map([['Backspace', keyBytes.backspace], ['Enter', keyBytes.enter], ['Escape', keyBytes.escape]]);
   const isCopy = (event) => event.ctrlKey && !event.altKey && !event.shiftKey && event.key === 'c' && term.hasSelection();
   term.attachCustomKeyEventHandler((event) => {
     if (event.type === 'keypress') return false;
@@ -184,6 +197,16 @@
       // the browser puts anything else there, the next edit corrects it).
       typed += event.key;
       send(event.key);
+      return false;
+    }
+    const bytes = editingKeys.get(event.key);
+    if (bytes && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      // The keys that edit a name, as the terminal would send them, sent at
+      // once: the terminal's own handling of a key costs more than the
+      // program's answer to it.
+      event.preventDefault();
+      forgetTypedSoon();
+      send(bytes);
       return false;
     }
     keyInHand = event;
@@ -211,19 +234,47 @@
   // A tap on the screen gives it the keyboard (and brings a phone's keyboard up).
   holder.addEventListener('click', () => { if (running) term.focus(); });
 
-  // The cell size the terminal draws at `size`, read off its drawn screen.
+  // The cell size the terminal draws at `size`, read off its drawn screen
+  // (drawing it at another size redraws it).
   const cellAt = (size) => {
     if (term.options.fontSize !== size) term.options.fontSize = size;
     const drawn = term.element.getBoundingClientRect();
     return { width: drawn.width / term.cols, height: drawn.height / term.rows };
   };
+  // The same worked out without drawing: the terminal measures its font as
+  // the width of 32 W's and the height of a line, and draws whole device
+  // pixels of that. A guess (another version of the terminal may measure
+  // otherwise): fit() keeps it only where the drawn screen agrees.
+  const probe = document.createElement('span');
+  probe.setAttribute('aria-hidden', 'true');
+  probe.textContent = 'W'.repeat(32);
+  Object.assign(probe.style, {
+    position: 'absolute', top: '0', left: '-9999em', visibility: 'hidden', lineHeight: 'normal',
+    whiteSpace: 'pre', fontKerning: 'none', fontFamily: term.options.fontFamily,
+  });
+  holder.appendChild(probe);
+  const guessCellAt = (size) => {
+    probe.style.fontSize = `${size}px`;
+    const ratio = window.devicePixelRatio || 1;
+    const width = (probe.offsetWidth / 32) * ratio;
+    const height = Math.ceil(probe.offsetHeight * ratio);
+    return {
+      width: Math.round((width * term.cols) / ratio) / term.cols,
+      height: Math.round((height * term.rows) / ratio) / term.rows,
+    };
+  };
   const box = () => ({ width: holder.clientWidth, height: holder.clientHeight });
 
+  // The largest readable layout for the terminal's place (fitLayout), then
+  // whole cells only.
+  let fitted = null;  // the place the terminal was last fitted to
   const fit = () => {
     const room = box();
-    const want = layout(room, cellAt);
+    if (fitted && fitted.width === room.width && fitted.height === room.height) return;
+    const want = fitLayout(room, guessCellAt, cellAt);
     if (!want) return;
     cellAt(want.fontSize);
+    fitted = room;
     let { columns, rows } = want;
     for (;;) {
       if (columns !== term.cols || rows !== term.rows) term.resize(columns, rows);
@@ -287,6 +338,10 @@
     if (term.options.disableStdin) term.options.disableStdin = false;
     setState('running');
     term.focus();
+    // The terminal takes in what is written right after a user's input at
+    // once, not a task later: the program's first screen (at the page's
+    // load or "Start again") then shows in the terminal's next frame.
+    term.input('', true);
     createSweethearometer({
       sweetPage: page,
       arguments: programArguments,
@@ -318,6 +373,12 @@
 
   const open = () => {
     followViewport();
+    // The terminal opens at the guessed layout, so it draws only once.
+    const guess = layout(box(), guessCellAt);
+    if (guess) {
+      term.options.fontSize = guess.fontSize;
+      term.resize(guess.columns, guess.rows);
+    }
     term.open(holder);
     // After the terminal's own keydown handler, which sends a key's bytes at once.
     area().addEventListener('keydown', () => { keyInHand = null; });

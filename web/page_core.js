@@ -48,6 +48,19 @@
     return { fontSize: smallestFont, columns, rows };
   }
 
+  // The layout for `box` from cell sizes worked out without drawing
+  // (`guessAt(size)`), kept when the terminal drawn at the guessed font
+  // measures as guessed (`drawnAt(size)` draws it at that size: one redraw);
+  // otherwise the layout from drawing each size tried.
+  function fitLayout(box, guessAt, drawnAt) {
+    const guess = layout(box, guessAt);
+    if (!guess) return null;
+    const drawn = drawnAt(guess.fontSize);
+    const guessed = guessAt(guess.fontSize);
+    if (Math.abs(drawn.width - guessed.width) < 0.01 && Math.abs(drawn.height - guessed.height) < 0.01) return guess;
+    return layout(box, drawnAt);
+  }
+
   // The keys that turn the typing area's text `before` into `after`, typed
   // at the end of the name: a Backspace (0x7F) for each character after
   // their common start, then the rest of the new text, a line break as
@@ -64,6 +77,9 @@
       .replace(/[\u0000-\u0008\u000a-\u000c\u000e-\u001f\u007f]/g, '');
     return '\x7f'.repeat(old.length - common) + added;
   }
+
+  // A UTF-16 half, of a pair or alone.
+  const anyHalf = /[\uD800-\uDFFF]/;
 
   // What the program's binding (console/web/) waits on: input chunks as
   // text in the order they came and a flag for a size change. The program
@@ -86,20 +102,26 @@
         resume();
       }
     };
+    // The text the program gets for `data`: characters whole, a half held
+    // for its other half, a half alone as U+FFFD.
+    const wholeCharacters = (data) => {
+      // A Backspace right after a held half erases that half, which the
+      // program never had (the typing area held it alone for a moment).
+      let text = firstHalf !== '' && data.startsWith('\x7f') ? data.slice(1) : firstHalf + data;
+      firstHalf = '';
+      if (/[\uD800-\uDBFF]$/.test(text)) {
+        firstHalf = text.slice(-1);
+        text = text.slice(0, -1);
+      }
+      // Any other half alone becomes U+FFFD, one character without a
+      // code as the program sees it: turned into UTF-8, a lone half would
+      // otherwise take the character after it along.
+      return text.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
+    };
     return {
       send(data) {
-        // A Backspace right after a held half erases that half, which the
-        // program never had (the typing area held it alone for a moment).
-        let text = firstHalf !== '' && data.startsWith('\x7f') ? data.slice(1) : firstHalf + data;
-        firstHalf = '';
-        if (/[\uD800-\uDBFF]$/.test(text)) {
-          firstHalf = text.slice(-1);
-          text = text.slice(0, -1);
-        }
-        // Any other half alone becomes U+FFFD, one character without a
-        // code as the program sees it: turned into UTF-8, a lone half would
-        // otherwise take the character after it along.
-        text = text.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
+        // Most keys hold no half and come with none held: they go as they are.
+        const text = firstHalf === '' && !anyHalf.test(data) ? data : wholeCharacters(data);
         if (text === '') return;
         input.push(text);
         queueMicrotask(wakeProgram);
@@ -128,7 +150,7 @@
     };
   }
 
-  const core = { grid, smallestFont, largestFont, layout, editKeys, programLink };
+  const core = { grid, smallestFont, largestFont, layout, fitLayout, editKeys, programLink };
   if (typeof module === 'object' && module.exports) {
     module.exports = core;
   } else {

@@ -9,7 +9,7 @@ import { createRequire } from 'node:module';
 import { describe, test } from 'node:test';
 
 const require = createRequire(import.meta.url);
-const { layout, editKeys, programLink, smallestFont } = require('../../web/page_core.js');
+const { layout, fitLayout, editKeys, programLink, smallestFont } = require('../../web/page_core.js');
 
 // This font's cell: 0.6 of the size wide, 1.17 of it high (as DejaVu Sans
 // Mono measures), and a cell of exact halves to check floors against.
@@ -64,6 +64,34 @@ describe('the layout', () => {
   test('nothing to lay out in an empty box', () => {
     assert.equal(layout({ width: 0, height: 500 }, dejaVu), null);
     assert.equal(layout({ width: 500, height: 0 }, dejaVu), null);
+  });
+});
+
+describe('fitting from a guess', () => {
+  // A drawing that counts the sizes it was asked to draw at.
+  const drawing = (cell) => {
+    const sizes = [];
+    return { sizes, at: (size) => { sizes.push(size); return cell(size); } };
+  };
+  const box = { width: 1000, height: 650 };
+
+  test('a guess the drawn screen agrees with costs one drawing', () => {
+    const drawn = drawing(dejaVu);
+    assert.deepEqual(fitLayout(box, dejaVu, drawn.at), { fontSize: 20, columns: 80, rows: 25 });
+    assert.deepEqual(drawn.sizes, [20]);
+  });
+
+  test('a wrong guess gives way to the drawn sizes', () => {
+    // The drawn cells are wider than guessed: 20 px would pass the box.
+    const drawn = drawing((size) => ({ width: size * 0.64, height: Math.ceil(size * 1.164) }));
+    const want = layout(box, (size) => ({ width: size * 0.64, height: Math.ceil(size * 1.164) }));
+    assert.deepEqual(fitLayout(box, dejaVu, drawn.at), want);
+    assert.equal(want.fontSize, 19);
+    assert.equal(drawn.sizes[0], 20);
+  });
+
+  test('nothing to fit in an empty box', () => {
+    assert.equal(fitLayout({ width: 0, height: 0 }, dejaVu, dejaVu), null);
   });
 });
 

@@ -158,6 +158,23 @@ export const protocolSequences = [
     shows: 'Chlo\u00e9', bytes: 'Chlo\u00b4\x7f\u00e9',
   },
   {
+    name: 'a long text at once (73 bytes of UTF-8)',
+    calls: [['Input.insertText', { text: `${'\u00e9'.repeat(35)}abc` }]],
+    shows: `${'\u00e9'.repeat(35)}abc`, bytes: `${'\u00e9'.repeat(35)}abc`,
+  },
+  {
+    // The typing area still holds the "a" when the text comes, or has been
+    // emptied since: the program gets the same keys either way.
+    name: 'a keyboard key, Backspace, then an input method\'s text',
+    calls: [
+      ['Input.dispatchKeyEvent', { type: 'keyDown', key: 'a', code: 'KeyA', text: 'a', windowsVirtualKeyCode: 65 }],
+      ['Input.dispatchKeyEvent', { type: 'keyUp', key: 'a', code: 'KeyA', windowsVirtualKeyCode: 65 }],
+      ['Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Backspace', code: 'Backspace', windowsVirtualKeyCode: 8 }],
+      ['Input.dispatchKeyEvent', { type: 'keyUp', key: 'Backspace', code: 'Backspace', windowsVirtualKeyCode: 8 }],
+      ['Input.insertText', { text: 'Zo\u00e9' }]],
+    shows: 'Zo\u00e9', bytes: 'a\x7fZo\u00e9',
+  },
+  {
     name: 'an emoji picker (Input.insertText)',
     calls: [['Input.insertText', { text: '\u2665' }], ['Input.insertText', { text: '\u{1F600}' }]],
     shows: '\u2665 ', bytes: '\u2665\u{1F600}',
