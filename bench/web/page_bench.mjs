@@ -2,7 +2,7 @@
 // run: key-to-screen time (from the key event's dispatch in the page to the
 // echoed cell and cursor in the terminal's buffer) beside a minimal echo
 // page on the same terminal, font and settings; load to the first prompt
-// beside the echo page showing its prompt; the page's files beside the
+// drawn beside the echo page drawing its prompt; the page's files beside the
 // terminal's and the font's alone. The two pages take turns, round by
 // round (a load and that page's keys), so a machine busy with other work
 // slows both alike.
@@ -39,8 +39,8 @@ const harness = await openHarness(buildDir, {
   },
 });
 
-// Marks the moment the prompt shows (row 3, the cursor at column 9), and
-// each key's dispatch, from the first script on.
+// Marks the moment the prompt is drawn (row 3, the cursor at column 9),
+// and each key's dispatch, from the first script on.
 function instrument() {
   window.sweetBench = { keyAt: 0, promptAt: null, pending: null };
   window.addEventListener('keydown', () => { window.sweetBench.keyAt = performance.now(); }, true);
@@ -51,14 +51,18 @@ function instrument() {
     return buffer.cursorY === row - 1 && buffer.cursorX === (ch === ' ' ? column - 1 : column) &&
       (cell.getChars() || ' ') === ch;
   };
+  const promptShown = () => {
+    const line = term.buffer.active.getLine(term.buffer.active.viewportY + 2);
+    return line && line.translateToString(true) === 'Name 1: ' && term.buffer.active.cursorX === 8;
+  };
+  // The prompt counts once the terminal has drawn it: a page may have it
+  // in the terminal's buffer before the terminal is even on the page.
+  const drawn = () => {
+    const bench = window.sweetBench;
+    if (bench.promptAt === null && promptShown()) bench.promptAt = performance.now();
+  };
   const check = () => {
     const bench = window.sweetBench;
-    if (bench.promptAt === null) {
-      const line = term.buffer.active.getLine(term.buffer.active.viewportY + 2);
-      if (line && line.translateToString(true) === 'Name 1: ' && term.buffer.active.cursorX === 8) {
-        bench.promptAt = performance.now();
-      }
-    }
     if (bench.pending && shows(...bench.pending.cell)) {
       bench.pending.resolve(performance.now() - bench.keyAt);
       bench.pending = null;
@@ -67,7 +71,7 @@ function instrument() {
   Object.defineProperty(window, 'sweetTerminal', {
     configurable: true,
     get: () => term,
-    set: (t) => { term = t; t.onWriteParsed(check); },
+    set: (t) => { term = t; t.onWriteParsed(check); t.onRender(drawn); },
   });
   // The next key must show `ch` at (row, column): a promise of its time.
   window.sweetExpect = (row, column, ch) => {
@@ -147,9 +151,9 @@ try {
     [`key-to-screen (${times.program.length} keys each, 'a' and Backspace in turn)`,
       `median ${ms(quantile(times.program, 0.5))}, p99 ${ms(quantile(times.program, 0.99))} (${keyRatio.toFixed(2)}x)`,
       `median ${ms(quantile(times.echo, 0.5))}, p99 ${ms(quantile(times.echo, 0.99))} (the minimal echo page)`],
-    [`load to the first prompt (${options.rounds} loads each)`,
+    [`load to the first prompt drawn (${options.rounds} loads each)`,
       `median ${ms(quantile(loads.program, 0.5))} (${loadRatio.toFixed(2)}x)`,
-      `median ${ms(quantile(loads.echo, 0.5))} (the echo page showing its prompt)`],
+      `median ${ms(quantile(loads.echo, 0.5))} (the echo page drawing its prompt)`],
     [`the page's files (${files.length})`,
       `${kib(size(files))}, of which the program ${kib(size(['sweethearometer.js', 'sweethearometer.wasm']))} (.wasm ${kib(size(['sweethearometer.wasm']))})`,
       `${kib(size(terminal))} (the terminal's files and the font alone)`],
