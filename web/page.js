@@ -241,23 +241,45 @@
     const drawn = term.element.getBoundingClientRect();
     return { width: drawn.width / term.cols, height: drawn.height / term.rows };
   };
-  // The same worked out without drawing: the terminal measures its font as
-  // the width of 32 W's and the height of a line, and draws whole device
-  // pixels of that. A guess (another version of the terminal may measure
-  // otherwise): fit() keeps it only where the drawn screen agrees.
-  const probe = document.createElement('span');
-  probe.setAttribute('aria-hidden', 'true');
-  probe.textContent = 'W'.repeat(32);
-  Object.assign(probe.style, {
-    position: 'absolute', top: '0', left: '-9999em', visibility: 'hidden', lineHeight: 'normal',
-    whiteSpace: 'pre', fontKerning: 'none', fontFamily: term.options.fontFamily,
-  });
-  holder.appendChild(probe);
+  // The same worked out without drawing, as the terminal measures its font
+  // (the advance and the line height of a W, from a canvas's text metrics,
+  // or else the width of 32 W's and the height of a line in the page) and
+  // draws whole device pixels of that. A guess (another version of the
+  // terminal may measure otherwise): fit() keeps it only where the drawn
+  // screen agrees.
+  const fontAt = (size) => `${size}px ${term.options.fontFamily}`;
+  const metricsAt = (() => {
+    try {
+      const context = new OffscreenCanvas(100, 100).getContext('2d');
+      const metrics = context.measureText('W');
+      if ('width' in metrics && 'fontBoundingBoxAscent' in metrics && 'fontBoundingBoxDescent' in metrics) {
+        return (size) => {
+          context.font = fontAt(size);
+          const w = context.measureText('W');
+          return { width: w.width, height: w.fontBoundingBoxAscent + w.fontBoundingBoxDescent };
+        };
+      }
+    } catch {
+      // No canvas text metrics here: the page's own measure below.
+    }
+    const probe = document.createElement('span');
+    probe.setAttribute('aria-hidden', 'true');
+    probe.textContent = 'W'.repeat(32);
+    Object.assign(probe.style, {
+      position: 'absolute', top: '0', left: '-9999em', visibility: 'hidden', lineHeight: 'normal',
+      whiteSpace: 'pre', fontKerning: 'none',
+    });
+    holder.appendChild(probe);
+    return (size) => {
+      probe.style.font = fontAt(size);
+      return { width: probe.offsetWidth / 32, height: probe.offsetHeight };
+    };
+  })();
   const guessCellAt = (size) => {
-    probe.style.fontSize = `${size}px`;
     const ratio = window.devicePixelRatio || 1;
-    const width = (probe.offsetWidth / 32) * ratio;
-    const height = Math.ceil(probe.offsetHeight * ratio);
+    const metrics = metricsAt(size);
+    const width = metrics.width * ratio;
+    const height = Math.ceil(metrics.height * ratio);
     return {
       width: Math.round((width * term.cols) / ratio) / term.cols,
       height: Math.round((height * term.rows) / ratio) / term.rows,
