@@ -9,7 +9,7 @@ check=$1
 command -v dpkg-deb >/dev/null 2>&1 || { echo "no dpkg-deb: skipped"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
+. "$(dirname "$0")/outcome.sh"
 
 # The package's tree as the release stages it, in $work/pkg.
 stage() {
@@ -38,15 +38,7 @@ expect() {
   }
   out=$(bash "$check" "$work/p.deb" 2>&1)
   status=$?
-  case $out in
-    *"$3"*) found=yes ;;
-    *) found=no ;;
-  esac
-  if [ "$status" -ne "$2" ] || [ "$found" = no ]; then
-    failures=$((failures + 1))
-    echo "FAILED: $1: status $status (expected $2), output:"
-    echo "$out"
-  fi
+  outcome "$1" "$2" "$3" "$status" "$out"
 }
 
 stage

@@ -8,22 +8,14 @@ set -u
 check=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
+. "$(dirname "$0")/outcome.sh"
 
 # compare NAME STATUS TEXT: the check on $work/a and $work/b exits with
 # STATUS, and its output holds TEXT.
 compare() {
   out=$(bash "$check" --compare "$work/a" "$work/b" 2>&1)
   status=$?
-  case $out in
-    *"$3"*) found=yes ;;
-    *) found=no ;;
-  esac
-  if [ "$status" -ne "$2" ] || [ "$found" = no ]; then
-    failures=$((failures + 1))
-    echo "FAILED: $1: status $status (expected $2), output:"
-    echo "$out"
-  fi
+  outcome "$1" "$2" "$3" "$status" "$out"
 }
 
 # Two folders of the same three files.

@@ -9,7 +9,7 @@ check=$1
 work=$(mktemp -d)
 lingering=""
 trap '[ -z "$lingering" ] || kill "$lingering" 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
+. "$(dirname "$0")/outcome.sh"
 mkdir "$work/build" "$work/bin"
 
 # expect NAME STATUS TEXT [PATH]: the check on $work/build with a grace of
@@ -17,15 +17,7 @@ mkdir "$work/build" "$work/bin"
 expect() {
   out=$(PATH=${4:-$PATH} sh "$check" "$work/build" 1 2>&1)
   status=$?
-  case $out in
-    *"$3"*) found=yes ;;
-    *) found=no ;;
-  esac
-  if [ "$status" -ne "$2" ] || [ "$found" = no ]; then
-    failures=$((failures + 1))
-    echo "FAILED: $1: status $status (expected $2), output:"
-    echo "$out"
-  fi
+  outcome "$1" "$2" "$3" "$status" "$out"
 }
 
 expect "nothing left running passes" 0 ""
