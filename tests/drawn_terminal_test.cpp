@@ -20,8 +20,16 @@ using test::VtermScreen;
 
 // What the record says disagrees with what a real terminal fed its bytes
 // shows: a kept cell's glyph, colours or blinking, the cursor where the
-// record knows it, the cursor's visibility. Returns what, or "".
-std::string disagreement(const DrawnTerminal& drawn, const VtermScreen& term) {
+// record knows it, the cursor's visibility. Returns what, or "". With
+// `grey_on_black_defaults` the terminal's default colours count as light
+// grey text and a black background.
+std::string disagreement(const DrawnTerminal& drawn, const VtermScreen& term,
+                         bool grey_on_black_defaults) {
+  const auto shown = [&](const test::Colour& seen, int default_colour) {
+    const int index = palette_index(seen);
+    return index == -1 && grey_on_black_defaults ? expected_colour(drawn.mode(), default_colour)
+                                                 : index;
+  };
   for (int line = 1; line <= drawn.lines(); ++line) {
     for (int column = 1; column <= drawn.width(); ++column) {
       const Cell kept = drawn.line(line)[column - 1];
@@ -36,8 +44,8 @@ std::string disagreement(const DrawnTerminal& drawn, const VtermScreen& term) {
       }
       const char32_t glyph = shows_as_space(kept.ch) ? U' ' : cp437_code_point(kept.ch);
       if (seen.ch != glyph ||
-          palette_index(seen.fg) != expected_colour(drawn.mode(), foreground(kept.attr)) ||
-          palette_index(seen.bg) != expected_colour(drawn.mode(), background(kept.attr)) ||
+          shown(seen.fg, 7) != expected_colour(drawn.mode(), foreground(kept.attr)) ||
+          shown(seen.bg, 0) != expected_colour(drawn.mode(), background(kept.attr)) ||
           seen.blink != blinking(kept.attr)) {
         return "cell " + std::to_string(line) + "," + std::to_string(column);
       }
@@ -58,6 +66,7 @@ struct Setting {
   DisplaySize size;
   ColourMode mode;
   bool erase_takes_background;
+  bool defaults_are_grey_on_black = false;
 };
 
 // Random operations, each checked against the terminal right after it:
@@ -68,11 +77,15 @@ TEST(DrawnTerminal, AgreesWithARealTerminalAfterEveryOperation) {
       {{10, 40}, ColourMode::palette16, false}, {{30, 100}, ColourMode::none, true},
       {{5, 20}, ColourMode::truecolor, true},   {{60, 79}, ColourMode::none, false},
       {{3, 1}, ColourMode::palette16, true},
+      {{25, 80}, ColourMode::palette16, true, true},
+      {{12, 30}, ColourMode::truecolor, true, true},
+      {{8, 50}, ColourMode::palette16, false, true},
   };
   for (const Setting& run : settings) {
     SCOPED_TRACE(std::to_string(run.size.rows) + "x" + std::to_string(run.size.columns) + " mode " +
                  std::to_string(static_cast<int>(run.mode)) +
-                 (run.erase_takes_background ? "" : ", no background-colour erase"));
+                 (run.erase_takes_background ? "" : ", no background-colour erase") +
+                 (run.defaults_are_grey_on_black ? ", defaults grey on black" : ""));
     std::mt19937 rng(static_cast<unsigned>(run.size.rows * 131 + run.size.columns));
     const auto pick = [&rng](int lo, int hi) {
       return std::uniform_int_distribution<int>(lo, hi)(rng);
@@ -85,7 +98,9 @@ TEST(DrawnTerminal, AgreesWithARealTerminalAfterEveryOperation) {
       return attr;
     };
     VtermScreen term(run.size.rows, run.size.columns);
-    DrawnTerminal drawn(TerminalKind{run.mode, run.erase_takes_background});
+    DrawnTerminal drawn(TerminalKind{.colours = run.mode,
+                                     .erase_takes_background = run.erase_takes_background,
+                                     .defaults_are_grey_on_black = run.defaults_are_grey_on_black});
     // Without colour every erase counts as in the default colours anyway.
     const bool emulate = !run.erase_takes_background && run.mode != ColourMode::none;
     test::WithoutBackgroundErase without_background_erase;
@@ -137,7 +152,8 @@ TEST(DrawnTerminal, AgreesWithARealTerminalAfterEveryOperation) {
         drawn.hide_cursor(out);
       }
       send(out);
-      ASSERT_EQ(disagreement(drawn, term), "") << "after " << name << " (operation " << op << ")";
+      ASSERT_EQ(disagreement(drawn, term, run.defaults_are_grey_on_black), "")
+          << "after " << name << " (operation " << op << ")";
     }
   }
 }
@@ -152,6 +168,35 @@ TEST(DrawnTerminal, KeepsTheBlankBytesAsTheSpaceShown) {
     drawn.write(out, DisplaySpot{1, 1}, Cell{blank, 0});
     EXPECT_EQ(drawn.line(1)[0], (Cell{32, 0})) << int{blank};
     EXPECT_NE(drawn.line(1)[0], kDefaultColours) << int{blank};
+  }
+}
+
+// Where the terminal's default colours are light grey on black, those two
+// are sent as the defaults (a browser terminal then skips blank line ends)
+// and every other colour as before, in both colour modes.
+TEST(DrawnTerminal, SendsGreyOnBlackAsTheDefaultColoursWhereTheyAreTheDefaults) {
+  struct Case {
+    ColourMode mode;
+    Attribute pen;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {ColourMode::palette16, 0x07, "\x1b[39;49m"},
+      {ColourMode::palette16, 0x1F, "\x1b[97;44m"},
+      {ColourMode::palette16, 0x0F, "\x1b[97;49m"},
+      {ColourMode::palette16, 0x87, "\x1b[39;49;5m"},
+      {ColourMode::truecolor, 0x70, "\x1b[38;2;0;0;0;48;2;170;170;170m"},
+      {ColourMode::truecolor, 0x47, "\x1b[39;48;2;170;0;0m"},
+  };
+  for (const Case& c : cases) {
+    DrawnTerminal drawn(TerminalKind{.colours = c.mode, .defaults_are_grey_on_black = true});
+    std::string out;
+    drawn.take_over(out, DisplaySize{25, 80}, 0, 0x07);
+    EXPECT_NE(out.find("\x1b[0;39;49m\x1b[2J"), std::string::npos) << out;
+    drawn.set_pen(out, 0x34);  // red on cyan: both colours change next
+    out.clear();
+    drawn.set_pen(out, c.pen);
+    EXPECT_EQ(out, c.bytes) << int{c.pen};
   }
 }
 

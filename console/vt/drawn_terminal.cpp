@@ -37,7 +37,7 @@ void DrawnTerminal::set_region(std::string& out, int bottom) {
 }
 
 void DrawnTerminal::set_pen(std::string& out, Attribute pen) {
-  append_pen(out, pen, pen_, mode_);
+  append_pen(out, pen, pen_, PenColours{mode_, defaults_are_grey_on_black_});
   pen_ = pen;
 }
 

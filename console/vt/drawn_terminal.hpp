@@ -23,6 +23,7 @@ class DrawnTerminal {
   // erases count as taking the pen's background then.
   explicit DrawnTerminal(TerminalKind kind)
       : mode_(kind.colours),
+        defaults_are_grey_on_black_(kind.defaults_are_grey_on_black),
         erase_takes_background_(kind.erase_takes_background || kind.colours == ColourMode::none),
         sets_cursor_colour_(kind.sets_cursor_colour && kind.colours != ColourMode::none) {}
   // For tests: a terminal whose erases take the pen's background.
@@ -89,6 +90,7 @@ class DrawnTerminal {
   Cell* cells_of(int line) { return cells_.data() + (line - 1) * width_; }
 
   ColourMode mode_;
+  bool defaults_are_grey_on_black_;
   // Whether an erase leaves blanks in the pen's background; otherwise in the
   // terminal's default colours (kDefaultColours), which drawing paints over.
   bool erase_takes_background_;

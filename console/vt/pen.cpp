@@ -36,12 +36,19 @@ void append_code(std::string& codes, std::string_view code) {
   codes += code;
 }
 
-void append_colours(std::string& codes, Attribute attr, Pen old, ColourMode mode) {
+// The text palette's light grey and black.
+constexpr int kLightGrey = 7;
+constexpr int kBlack = 0;
+
+void append_colours(std::string& codes, Attribute attr, Pen old, PenColours colours) {
+  const ColourMode mode = colours.mode;
   if (mode == ColourMode::none) return;
   std::string code;
   if (!old || foreground(attr) != foreground(*old)) {
     const int f = foreground(attr);
-    if (mode == ColourMode::truecolor) {
+    if (colours.defaults_are_grey_on_black && f == kLightGrey) {
+      code = vt::sgr::kDefaultForeground;
+    } else if (mode == ColourMode::truecolor) {
       append_rgb(code, vt::sgr::kForegroundRgb, kPalette[f]);
     } else {
       append_decimal(code, f < 8 ? vt::sgr::kForeground + ansi_colour(f)
@@ -52,7 +59,9 @@ void append_colours(std::string& codes, Attribute attr, Pen old, ColourMode mode
   if (!old || background(attr) != background(*old)) {
     const int b = background(attr);
     code.clear();
-    if (mode == ColourMode::truecolor) {
+    if (colours.defaults_are_grey_on_black && b == kBlack) {
+      code = vt::sgr::kDefaultBackground;
+    } else if (mode == ColourMode::truecolor) {
       append_rgb(code, vt::sgr::kBackgroundRgb, kPalette[b]);
     } else {
       append_decimal(code, vt::sgr::kBackground + ansi_colour(b));
@@ -72,11 +81,11 @@ ColourMode colour_mode_from_environment(const char* colorterm, const char* no_co
   return ColourMode::palette16;
 }
 
-void append_pen(std::string& out, Attribute attr, Pen old, ColourMode mode) {
+void append_pen(std::string& out, Attribute attr, Pen old, PenColours colours) {
   const bool was_blinking = old && blinking(*old);
   std::string codes;
   if (!old) codes = vt::sgr::kReset;
-  append_colours(codes, attr, old, mode);
+  append_colours(codes, attr, old, colours);
   if (blinking(attr) && !was_blinking) {
     append_code(codes, vt::sgr::kBlinkOn);
   } else if (!blinking(attr) && was_blinking) {

@@ -18,8 +18,16 @@ ColourMode colour_mode_from_environment(const char* colorterm, const char* no_co
 // nullopt when not known (before the program has set one).
 using Pen = std::optional<Attribute>;
 
+// How the pen's colours are sent: the colour mode, and whether light grey
+// text and black backgrounds are sent as the terminal's default colours
+// (where those are exactly them: TerminalKind::defaults_are_grey_on_black).
+struct PenColours {
+  ColourMode mode = ColourMode::palette16;
+  bool defaults_are_grey_on_black = false;
+};
+
 // Appends what changes the pen from `old` to `attr`: nothing when it draws
 // that way already, everything from the reset on when `old` is not known.
-void append_pen(std::string& out, Attribute attr, Pen old, ColourMode mode);
+void append_pen(std::string& out, Attribute attr, Pen old, PenColours colours);
 
 }  // namespace sweet

@@ -41,6 +41,8 @@ inline constexpr int kBrightForeground = 90;  // + terminal colour 0 to 7
 inline constexpr int kBackground = 40;        // + terminal colour 0 to 7
 inline constexpr int kForegroundRgb = 38;     // ;2;r;g;b
 inline constexpr int kBackgroundRgb = 48;     // ;2;r;g;b
+inline constexpr std::string_view kDefaultForeground = "39";
+inline constexpr std::string_view kDefaultBackground = "49";
 }  // namespace sgr
 
 // CSI n final with its count left out when it is 1: CUU A, CUD B, CUF C,

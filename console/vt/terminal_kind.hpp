@@ -1,8 +1,9 @@
 #pragma once
 // What the environment tells about the terminal the program draws on, beyond
 // what every VT terminal does: the colours it takes, whether an erase fills
-// cells with the pen's background colour, and whether the cursor's colour
-// can be set and set back. Pure.
+// cells with the pen's background colour, whether the cursor's colour can be
+// set and set back, and whether its default colours are the palette's light
+// grey on black. Pure.
 
 #include "console/vt/pen.hpp"
 
@@ -17,6 +18,13 @@ struct TerminalKind {
   // Whether the cursor is made light grey while the program runs: only where
   // the terminal can also be told to give it back its own colour.
   bool sets_cursor_colour = true;
+  // Whether the terminal's default colours are exactly the text palette's
+  // light grey on black (a terminal whose theme the program sets, as the
+  // web page's). Light grey text and black backgrounds are then drawn in the
+  // default colours: the same to see, and such a terminal skips the blanks
+  // at a line's end when they are in its default colours, so drawing a
+  // mostly blank screen costs it far less.
+  bool defaults_are_grey_on_black = false;
   friend bool operator==(const TerminalKind&, const TerminalKind&) = default;
 };
 

@@ -85,11 +85,12 @@ constexpr char kBreakByte = '\x03';
 class WebConsole final : public ConsoleBinding {
  public:
   // The page's terminal: its theme is the text palette, so the sixteen
-  // colours show exactly, and makes the cursor light grey (setting its
-  // colour as well would cost the terminal a restyling of the whole
-  // screen); its erases take the pen's background.
+  // colours show exactly, with light grey on black as its default colours,
+  // and makes the cursor light grey (setting its colour as well would cost
+  // the terminal a restyling of the whole screen); its erases take the
+  // pen's background.
   WebConsole()
-      : renderer_(TerminalKind{.sets_cursor_colour = false}),
+      : renderer_(TerminalKind{.sets_cursor_colour = false, .defaults_are_grey_on_black = true}),
         size_{page_rows(), page_columns()},
         chunk_(64, '\0') {
     renderer_.invalidate();

@@ -176,12 +176,14 @@ export async function openHarness(buildDir, { engine = defaultEngine(), extraPag
 }
 
 // What the terminal shows: every cell (character, colours as the terminal's
-// numbers, -1 for its default, blinking) and the cursor, from 1.
+// numbers, blinking) and the cursor, from 1. The page's theme draws the
+// terminal's default colours as light grey text (7) on black (0), which the
+// program draws in, so they read as those.
 export function readScreen(page) {
   return page.evaluate(() => {
     const term = window.sweetTerminal;
     const buffer = term.buffer.active;
-    const colour = (palette, isDefault, value) => (isDefault ? -1 : palette ? value : -1000 - value);
+    const colour = (palette, isDefault, value, shownAs) => (isDefault ? shownAs : palette ? value : -1000 - value);
     const cells = [];
     for (let y = 0; y < term.rows; y++) {
       const line = buffer.getLine(buffer.viewportY + y);
@@ -189,8 +191,8 @@ export function readScreen(page) {
       for (let x = 0; x < term.cols; x++) {
         const cell = line.getCell(x);
         row.push([cell.getChars() || ' ',
-          colour(cell.isFgPalette(), cell.isFgDefault(), cell.getFgColor()),
-          colour(cell.isBgPalette(), cell.isBgDefault(), cell.getBgColor()),
+          colour(cell.isFgPalette(), cell.isFgDefault(), cell.getFgColor(), 7),
+          colour(cell.isBgPalette(), cell.isBgDefault(), cell.getBgColor(), 0),
           cell.isBlink() ? 1 : 0]);
       }
       cells.push(row);

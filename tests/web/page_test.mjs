@@ -168,7 +168,8 @@ describe('the error report in the page', () => {
 });
 
 // The colour a cell is drawn in: from the DOM renderer's row, the computed
-// colour of the span that holds the cell.
+// colour of the span that holds the cell (a background the terminal's own
+// where the span has none).
 function drawnColours(page, row, column) {
   return page.evaluate((r, c) => {
     const line = document.querySelectorAll('.xterm-rows > div')[r - 1];
@@ -177,7 +178,9 @@ function drawnColours(page, row, column) {
       at += [...span.textContent].length;
       if (at >= c) {
         const style = getComputedStyle(span);
-        return { fg: style.color, bg: style.backgroundColor };
+        // A cell without a background of its own shows the terminal's, behind the rows.
+        const behind = getComputedStyle(document.querySelector('.xterm-viewport')).backgroundColor;
+        return { fg: style.color, bg: style.backgroundColor === 'rgba(0, 0, 0, 0)' ? behind : style.backgroundColor };
       }
     }
     return null;
@@ -206,8 +209,9 @@ describe('the page itself', () => {
     }
   });
 
-  // The sixteen text colours as foregrounds and backgrounds, and the
-  // cursor, each as the terminal draws it.
+  // The sixteen text colours as foregrounds and backgrounds, the default
+  // colours (the program's light grey on black), and the cursor, each as
+  // the terminal draws it.
   test('draws all sixteen colours of the palette and a light grey cursor', async () => {
     const palette = ['000000', 'AA0000', '00AA00', 'AA5500', '0000AA', 'AA00AA', '00AAAA', 'AAAAAA',
       '555555', 'FF5555', '55FF55', 'FFFF55', '5555FF', 'FF55FF', '55FFFF', 'FFFFFF'];
@@ -223,14 +227,17 @@ describe('the page itself', () => {
       // Row 1: "#" in each colour; row 2: a blank on each.
       const colours = palette.map((_, n) => (n < 8 ? `${30 + n}` : `${90 + n - 8}`));
       const backgrounds = palette.map((_, n) => (n < 8 ? `${40 + n}` : `${100 + n - 8}`));
-      const bytes = `\x1b[0m\x1b[2J\x1b[1;1H${colours.map((c) => `\x1b[${c}m#`).join('')}\x1b[0m` +
-        `\x1b[2;1H${backgrounds.map((c) => `\x1b[${c}m `).join('')}\x1b[0m`;
+      // Then a "#" and a blank in the default colours (SGR 39 and 49).
+      const bytes = `\x1b[0m\x1b[2J\x1b[1;1H${colours.map((c) => `\x1b[${c}m#`).join('')}\x1b[0;45;39m#\x1b[0m` +
+        `\x1b[2;1H${backgrounds.map((c) => `\x1b[${c}m `).join('')}\x1b[0;45m \x1b[49m \x1b[0m`;
       await page.evaluate((text) => new Promise((resolve) => window.sweetTerminal.write(text, resolve)), bytes);
       await page.waitForFunction(() => document.querySelector('.xterm-rows > div').textContent.startsWith('#'.repeat(16)));
       for (const [n, hex] of palette.entries()) {
         assert.equal((await drawnColours(page, 1, n + 1)).fg, rgb(hex), `colour ${n} as text`);
         assert.equal((await drawnColours(page, 2, n + 1)).bg, rgb(hex), `colour ${n} as background`);
       }
+      assert.equal((await drawnColours(page, 1, 17)).fg, rgb('AAAAAA'), 'the default text colour');
+      assert.equal((await drawnColours(page, 2, 18)).bg, rgb('000000'), 'the default background');
     } finally {
       await page.close();
     }
