@@ -147,9 +147,10 @@ describe('the page installed and offline', () => {
       }
 
       const policy = await page.evaluate(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content);
-      for (const part of ["default-src 'none'", "worker-src 'self'", "manifest-src 'self'", "script-src 'self' 'wasm-unsafe-eval';"]) {
+      for (const part of ["default-src 'none'", "worker-src 'self'", "manifest-src 'self'", "script-src 'self' 'wasm-unsafe-eval' 'sha256-"]) {
         assert.ok(policy.includes(part), `the policy has ${part}: ${policy}`);
       }
+      assert.doesNotMatch(policy, /unsafe-inline[^;]*; style-src|script-src[^;]*unsafe-inline/, 'no inline script but the one named');
       assert.deepEqual(problems, []);
     } finally {
       await done();

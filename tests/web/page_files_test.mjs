@@ -1,14 +1,16 @@
 // The page's files the build makes: the cut font and the install icons the
 // same bytes when made again (another time, time zone and locale), the font
 // with exactly the glyphs the program shows under a name its license allows
-// and its notices kept, the last step of the page's build (the service
-// worker's version and files, files of an earlier build removed), and the
-// page's zip (every file, the same bytes when made again).
+// and its notices kept, index.html with its script written in and allowed by
+// digest, the last step of the page's build (the service worker's version and
+// files, files of an earlier build removed), and the page's zip (every file,
+// the same bytes when made again).
 //
 //   node page_files_test.mjs BUILD_DIR SOURCE_DIR PYTHON FONT FONT_LICENSE CMAKE
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, describe, test } from 'node:test';
@@ -18,6 +20,7 @@ const pageDir = path.join(buildDir, 'page');
 const codePoints = path.join(buildDir, 'web', 'font-code-points.txt');
 const scratch = fs.mkdtempSync(path.join(buildDir, 'tests', 'web', 'scratch-files-'));
 after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+const { inlineScripts } = await import(path.join(sourceDir, 'inline-scripts.mjs'));
 
 // Another moment, place and language than the build's.
 const elsewhere = { ...process.env, TZ: 'Pacific/Kiritimati', LC_ALL: 'C', LANG: 'C', SOURCE_DATE_EPOCH: '86400' };
@@ -78,6 +81,48 @@ describe('the files the build makes', () => {
     assert.match(license.split('\n\n')[0], /modified/);
     // The page asks for it by that name.
     assert.match(fs.readFileSync(path.join(pageDir, 'page.css'), 'utf8'), /font-family: "Sweet Mono";\s*src: url\("SweetMono\.woff2"\) format\("woff2"\)/);
+  });
+});
+
+describe('index.html with its scripts written in', () => {
+  const digest = (text) => `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+
+  test('the built page: program-code.js in it, allowed by its digest alone', () => {
+    const html = fs.readFileSync(path.join(pageDir, 'index.html'), 'utf8');
+    const code = fs.readFileSync(path.join(sourceDir, 'program-code.js'), 'utf8');
+    const inline = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
+    assert.deepEqual(inline, [code]);
+    const scripts = html.match(/content="[^"]*script-src ([^;"]*)/)[1];
+    assert.equal(scripts, `'self' 'wasm-unsafe-eval' ${digest(code)}`);
+    assert.doesNotMatch(html, /data-inline/);
+    // Before the style sheets, which a script the parser runs would wait for.
+    assert.ok(html.indexOf('<script>') < html.indexOf('<link rel="stylesheet"'));
+  });
+
+  test('each named script in its place, every digest in the policy; refused where unsafe or missing', () => {
+    const page = (body, policy = "default-src 'none'; script-src 'self'; style-src 'self'") =>
+      `<meta http-equiv="Content-Security-Policy" content="${policy}">\n${body}`;
+    const files = { 'a.js': 'one();', 'b.js': "two('é');" };
+    const read = (name) => {
+      if (!(name in files)) throw new Error(`${name}: no such file`);
+      return files[name];
+    };
+    assert.equal(inlineScripts(page('<script data-inline="a.js"></script><p>x</p><script data-inline="b.js"></script>'), read),
+      page(`<script>one();</script><p>x</p><script>two('é');</script>`,
+        `default-src 'none'; script-src 'self' ${digest('one();')} ${digest("two('é');")}; style-src 'self'`));
+    assert.equal(inlineScripts(page('<p>none</p>'), read), page('<p>none</p>'), 'nothing to write in, nothing changed');
+    const refused = [
+      ['a script that would end its element', { 'c.js': 'x("</script>")' }, page('<script data-inline="c.js"></script>'), /holds/],
+      ['a script that would open markup', { 'c.js': 'x("<!--")' }, page('<script data-inline="c.js"></script>'), /holds/],
+      ['a script not there', {}, page('<script data-inline="c.js"></script>'), /no such file/],
+      ['a page without a policy', {}, '<script data-inline="a.js"></script>', /no Content-Security-Policy/],
+      ['a policy without script-src', {}, page('<script data-inline="a.js"></script>', "default-src 'self'"), /no Content-Security-Policy/],
+    ];
+    for (const [what, more, html, why] of refused) {
+      Object.assign(files, more);
+      assert.throws(() => inlineScripts(html, read), why, what);
+      for (const name of Object.keys(more)) delete files[name];
+    }
   });
 });
 

@@ -273,9 +273,16 @@ describe('the page itself', () => {
       }
       assert.deepEqual(await page.problems(), []);
       const policy = await page.evaluate(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content);
-      assert.match(policy, /script-src 'self' 'wasm-unsafe-eval';/);
+      // Scripts from the page's own origin, and the one written into the page, allowed by its digest.
+      const scripts = policy.match(/script-src ([^;]*)/)[1].split(' ');
+      assert.deepEqual(scripts.slice(0, 2), ["'self'", "'wasm-unsafe-eval'"]);
+      const digests = await page.evaluate(() => Promise.all([...document.querySelectorAll('script:not([src])')].map(async (script) => {
+        const hash = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(script.textContent));
+        return `'sha256-${btoa(String.fromCharCode(...new Uint8Array(hash)))}'`;
+      })));
+      assert.equal(digests.length, 1, 'one inline script');
+      assert.deepEqual(scripts.slice(2), digests, 'allowed by its digest, nothing else');
       assert.match(policy, /default-src 'none'/);
-      assert.equal(await page.evaluate(() => document.querySelectorAll('script:not([src])').length), 0, 'no inline script');
       assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
       assert.notEqual(await page.evaluate(() => document.title), '');
       assert.equal(await page.evaluate(() => document.activeElement.classList.contains('xterm-helper-textarea')), true,
