@@ -323,11 +323,17 @@
   // The page takes the visible part of the window: where a phone's keyboard
   // covers the lower part (the visual viewport shrinks, the layout one may
   // not), the terminal refits above it, so the prompt stays in sight. Pinch
-  // zoom leaves the visible height at scale 1 as it was.
+  // zoom leaves the visible height at scale 1 as it was. Left unset while
+  // it is the window's whole height, as at load: setting it restyles the page.
+  let visibleHeight = null;
   const followViewport = () => {
     const view = window.visualViewport;
     if (!view) return;
-    document.documentElement.style.setProperty('--visible-height', `${Math.round(view.height * view.scale)}px`);
+    const height = Math.round(view.height * view.scale);
+    if (height !== visibleHeight && !(visibleHeight === null && height === window.innerHeight)) {
+      document.documentElement.style.setProperty('--visible-height', `${height}px`);
+      visibleHeight = height;
+    }
     if (view.scale === 1 && window.scrollY !== 0) window.scrollTo(0, 0);
   };
   if (window.visualViewport) window.visualViewport.addEventListener('resize', followViewport);
@@ -369,6 +375,16 @@
       arguments: programArguments,
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
+      // Once the program waits for its first key, its main() returns (the
+      // page resumes it later) and the loader ends the call with an
+      // ExitStatus it throws and catches again itself; that throw costs a
+      // page's load about 2 ms, so the loader's end returns instead. The
+      // program never calls exit() (the module imports no exit), and every
+      // other error is thrown as before.
+      quit: (status, toThrow) => {
+        if (toThrow && toThrow.name === 'ExitStatus') return;
+        throw toThrow;
+      },
       onAbort: () => { if (running) end('The program stopped unexpectedly.'); },
       instantiateWasm: (imports, receive) => {
         if (compiledCode) {
@@ -404,7 +420,9 @@
     term.open(holder);
     // After the terminal's own keydown handler, which sends a key's bytes at once.
     area().addEventListener('keydown', () => { keyInHand = null; });
-    fit();
+    // The guess is checked against the drawn screen after the first frame
+    // (the observer's first report), so the program's first screen is not
+    // held up by it; a wrong guess is put right a frame later.
     new ResizeObserver(fitSoon).observe(holder);
     start();
   };
