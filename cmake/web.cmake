@@ -35,7 +35,10 @@ endfunction()
 
 # A unit test run under node. The .wasm goes inside the .js: the node here
 # has fetch, which the generated loader then tries on a file path, and fails.
-# Node's engine catches exceptions from any call: no nops.
+# Node's engine catches exceptions from any call: no nops. Its code is
+# compiled as the program's, but linked with the light optimisation of the
+# whole module only (-O1): the full one costs each test seconds to link, and
+# the page's tests run the program itself as it is shipped.
 function(sweet_node_test target)
-  target_link_options(${target} PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1)
+  target_link_options(${target} PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -O1)
 endfunction()
