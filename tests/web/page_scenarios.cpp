@@ -222,6 +222,20 @@ std::vector<Scenario> scenarios() {
        [] {
          return std::vector<Step>{{"Zo\u00eb\U0001F600B", typed_at_first_prompt("Zo\u00eb B")}};
        }},
+      // Spaces typed stay spaces, also two in a row and one at the end (an
+      // engine's editing may hold them in the typing area as no-break
+      // spaces, another character, code 255).
+      // A name of spaces alone is no name.
+      {"SpacesAreNoName", 0, 0,
+       [] {
+         ExpectedGrid g = titled();
+         put_prompt(g, 3, "Name 1: ", "  ");
+         put_prompt(g, 4, "Name 2: ", "Bob");
+         g.put(5, 1, "*** Please enter both names", kRed);
+         g.put(6, 1, "Name 1: ", kYellow);
+         g.set_cursor(6, 9);
+         return std::vector<Step>{{"  \rBob\r", g}};
+       }},
       {"CtrlCEndsAtOnce", 0, 0,
        [] {
          return std::vector<Step>{{"Alice\rBob\rAli", while_typing_ali()},
