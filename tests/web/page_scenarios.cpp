@@ -146,6 +146,9 @@ struct Step {
   bool ended = false;
   // Text of the screen selected (with the mouse) before the keys.
   bool select_first = false;
+  // The keyboard's focus taken from the terminal (another window or a
+  // click elsewhere) and given back before the keys.
+  bool focus_away_first = false;
 };
 
 struct Scenario {
@@ -236,6 +239,12 @@ std::vector<Scenario> scenarios() {
          g.set_cursor(6, 9);
          return std::vector<Step>{{"  \rBob\r", g}};
        }},
+      // A name half typed when the focus leaves goes on where it was.
+      {"FocusLeavesAndComesBack", 0, 0,
+       [] {
+         return std::vector<Step>{{"Al", typed_at_first_prompt("Al")},
+                                  {"ice", typed_at_first_prompt("Alice"), false, false, true}};
+       }},
       {"CtrlCEndsAtOnce", 0, 0,
        [] {
          return std::vector<Step>{{"Alice\rBob\rAli", while_typing_ali()},
@@ -294,6 +303,7 @@ std::string scenario_json(const Scenario& s, Size size) {
     first = false;
     out += "{\"keys\":" + key_tokens(step.keys) + ",\"ended\":" + (step.ended ? "true" : "false") +
            ",\"selectFirst\":" + (step.select_first ? "true" : "false") +
+           ",\"focusAwayFirst\":" + (step.focus_away_first ? "true" : "false") +
            ",\"screens\":" + screens(step.screen, size) + "}";
   }
   return out + "]}";

@@ -89,6 +89,10 @@ describe('the program in the page', () => {
         const steps = scenario(name, size.columns, size.rows).steps;
         for (const [index, step] of steps.entries()) {
           if (step.selectFirst) await page.evaluate(() => window.sweetTerminal.select(0, 5, 11));
+          if (step.focusAwayFirst) {
+            await page.evaluate(() => document.activeElement.blur());
+            await page.evaluate(() => document.getElementById('terminal').click());
+          }
           await typeKeys(page, step.keys);
           if (step.selectFirst) await page.evaluate(() => window.sweetTerminal.clearSelection());
           await expectScreens(page, step.screens, `step ${index + 1}`);
