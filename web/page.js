@@ -159,6 +159,14 @@
       send(keyBytes.backspace);
     }
   });
+  // A paste (Ctrl+Shift+V, Shift+Insert, a menu's Paste) is text as well:
+  // the terminal's own paste handler would send an Escape or a Ctrl+C in it
+  // as the key, so it never sees the paste. Its line breaks end names.
+  onArea('paste', (event) => {
+    event.stopPropagation();
+    event.preventDefault();
+    if (running && event.clipboardData) send(editKeys('', event.clipboardData.getData('text/plain')));
+  });
   onArea('input', (event) => {
     event.stopPropagation();
     if (!running) {

@@ -129,6 +129,31 @@ describe('the program in the page', () => {
     }
   });
 
+  // Pasted text is text: its line breaks end names, as Enter does, but an
+  // Escape or a Ctrl+C in it neither clears the name nor stops the program.
+  test('PastedTextIsText', async (t) => {
+    const { page } = await openPage(usualWindow);
+    try {
+      const pasted = 'Al\x1bi\x03ce\r\nBob\n';
+      const carried = await page.evaluate((text) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', text);
+        const paste = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
+        if (!paste.clipboardData || paste.clipboardData.getData('text/plain') !== text) return false;
+        window.sweetTerminal.textarea.dispatchEvent(paste);
+        return true;
+      }, pasted);
+      if (!carried) {
+        t.skip(`a paste event made by a page carries no text in ${engine}`);
+        return;
+      }
+      await expectScreens(page, scenario('FirstCycle', 80, 25).steps[1].screens, 'after the paste');
+      assert.equal((await readScreen(page)).state, 'running');
+    } finally {
+      await page.close();
+    }
+  });
+
   test('ResizedNarrowAndBack', async () => {
     const { page } = await openPage(usualWindow);
     try {
