@@ -159,6 +159,14 @@
       send(keyBytes.backspace);
     }
   });
+  // A paste (Ctrl+Shift+V, Shift+Insert, a menu's Paste) is text as well:
+  // the terminal's own paste handler would send an Escape or a Ctrl+C in it
+  // as the key, so it never sees the paste. Its line breaks end names.
+  onArea('paste', (event) => {
+    event.stopPropagation();
+    event.preventDefault();
+    if (running && event.clipboardData) send(editKeys('', event.clipboardData.getData('text/plain')));
+  });
   onArea('input', (event) => {
     event.stopPropagation();
     if (!running) {
@@ -420,6 +428,11 @@
     term.open(holder);
     // After the terminal's own keydown handler, which sends a key's bytes at once.
     area().addEventListener('keydown', () => { keyInHand = null; });
+    // After the terminal's own blur handler, which empties the typing area
+    // when the focus leaves (another window, a click elsewhere): what the
+    // program has stays its, and the next edit counts from the empty area
+    // (not as the erasing of the whole name).
+    area().addEventListener('blur', () => { typed = area().value; });
     // The guess is checked against the drawn screen after the first frame
     // (the observer's first report), so the program's first screen is not
     // held up by it; a wrong guess is put right a frame later.

@@ -146,6 +146,9 @@ struct Step {
   bool ended = false;
   // Text of the screen selected (with the mouse) before the keys.
   bool select_first = false;
+  // The keyboard's focus taken from the terminal (another window or a
+  // click elsewhere) and given back before the keys.
+  bool focus_away_first = false;
 };
 
 struct Scenario {
@@ -222,6 +225,26 @@ std::vector<Scenario> scenarios() {
        [] {
          return std::vector<Step>{{"Zo\u00eb\U0001F600B", typed_at_first_prompt("Zo\u00eb B")}};
        }},
+      // Spaces typed stay spaces, also two in a row and one at the end (an
+      // engine's editing may hold them in the typing area as no-break
+      // spaces, another character, code 255).
+      // A name of spaces alone is no name.
+      {"SpacesAreNoName", 0, 0,
+       [] {
+         ExpectedGrid g = titled();
+         put_prompt(g, 3, "Name 1: ", "  ");
+         put_prompt(g, 4, "Name 2: ", "Bob");
+         g.put(5, 1, "*** Please enter both names", kRed);
+         g.put(6, 1, "Name 1: ", kYellow);
+         g.set_cursor(6, 9);
+         return std::vector<Step>{{"  \rBob\r", g}};
+       }},
+      // A name half typed when the focus leaves goes on where it was.
+      {"FocusLeavesAndComesBack", 0, 0,
+       [] {
+         return std::vector<Step>{{"Al", typed_at_first_prompt("Al")},
+                                  {"ice", typed_at_first_prompt("Alice"), false, false, true}};
+       }},
       {"CtrlCEndsAtOnce", 0, 0,
        [] {
          return std::vector<Step>{{"Alice\rBob\rAli", while_typing_ali()},
@@ -280,6 +303,7 @@ std::string scenario_json(const Scenario& s, Size size) {
     first = false;
     out += "{\"keys\":" + key_tokens(step.keys) + ",\"ended\":" + (step.ended ? "true" : "false") +
            ",\"selectFirst\":" + (step.select_first ? "true" : "false") +
+           ",\"focusAwayFirst\":" + (step.focus_away_first ? "true" : "false") +
            ",\"screens\":" + screens(step.screen, size) + "}";
   }
   return out + "]}";

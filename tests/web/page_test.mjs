@@ -89,6 +89,10 @@ describe('the program in the page', () => {
         const steps = scenario(name, size.columns, size.rows).steps;
         for (const [index, step] of steps.entries()) {
           if (step.selectFirst) await page.evaluate(() => window.sweetTerminal.select(0, 5, 11));
+          if (step.focusAwayFirst) {
+            await page.evaluate(() => document.activeElement.blur());
+            await page.evaluate(() => document.getElementById('terminal').click());
+          }
           await typeKeys(page, step.keys);
           if (step.selectFirst) await page.evaluate(() => window.sweetTerminal.clearSelection());
           await expectScreens(page, step.screens, `step ${index + 1}`);
@@ -120,6 +124,31 @@ describe('the program in the page', () => {
       const steps = scenario('FirstCycle', size.columns, size.rows).steps;
       await typeKeys(page, steps[1].keys);
       await expectScreens(page, steps[1].screens, 'the first cycle');
+    } finally {
+      await page.close();
+    }
+  });
+
+  // Pasted text is text: its line breaks end names, as Enter does, but an
+  // Escape or a Ctrl+C in it neither clears the name nor stops the program.
+  test('PastedTextIsText', async (t) => {
+    const { page } = await openPage(usualWindow);
+    try {
+      const pasted = 'Al\x1bi\x03ce\r\nBob\n';
+      const carried = await page.evaluate((text) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', text);
+        const paste = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
+        if (!paste.clipboardData || paste.clipboardData.getData('text/plain') !== text) return false;
+        window.sweetTerminal.textarea.dispatchEvent(paste);
+        return true;
+      }, pasted);
+      if (!carried) {
+        t.skip(`a paste event made by a page carries no text in ${engine}`);
+        return;
+      }
+      await expectScreens(page, scenario('FirstCycle', 80, 25).steps[1].screens, 'after the paste');
+      assert.equal((await readScreen(page)).state, 'running');
     } finally {
       await page.close();
     }

@@ -152,6 +152,8 @@ describe('the layout at each size', () => {
     { name: 'desktop 1366x768', viewport: { width: 1366, height: 768 }, grid: true },
     { name: 'desktop 1920x1080', viewport: { width: 1920, height: 1080 }, grid: true },
     { name: 'small window 200x300', viewport: { width: 200, height: 300 } },
+    // The line above the terminal folds into more lines than the window holds.
+    { name: 'tiny window 120x100', viewport: { width: 120, height: 100 } },
     { name: 'small window 560x700', viewport: { width: 560, height: 700 } },
   ];
   for (const { name, viewport, grid } of sizes) {
