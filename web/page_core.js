@@ -84,9 +84,11 @@
   // What the program's binding (console/web/) waits on: input chunks as
   // text in the order they came and a flag for a size change. The program
   // calls wait(resume) only while neither is pending (pending()); resume()
-  // is then called at the next one, once the handler that brought it has
-  // returned (a key's still within its key event, so its echo is as quick as
-  // a terminal's own; the page's handlers see the terminal as they left it).
+  // is then called at the next one: for input at once, inside the handler
+  // that sends it (within the key's own event, as a terminal's echo of it,
+  // without another step of the event loop); for a size change once the
+  // handler that brought it has returned, so the terminal has finished
+  // resizing before the program draws.
   function programLink() {
     let input = [];
     let resized = false;
@@ -124,7 +126,7 @@
         const text = firstHalf === '' && !anyHalf.test(data) ? data : wholeCharacters(data);
         if (text === '') return;
         input.push(text);
-        queueMicrotask(wakeProgram);
+        wakeProgram();
       },
       resize() {
         resized = true;

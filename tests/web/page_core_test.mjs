@@ -141,21 +141,26 @@ describe("the program's queue", () => {
     assert.equal(link.pending(), false);
   });
 
-  test('a waiting program is resumed once, after the handler that sent input or a size change', async () => {
+  test('a waiting program is resumed once: by input at once, by a size change after its handler', async () => {
     const link = programLink();
     const program = waiting(link);
     link.send('é');
-    assert.equal(program.woken, 0, 'not inside the handler');
+    assert.equal(program.woken, 1, 'inside the handler that sent it');
     link.send('x');
-    await microtasks();
-    assert.equal(program.woken, 1, 'once for both');
+    assert.equal(program.woken, 1, 'input while it runs waits for its next wait');
+    assert.equal(link.pending(), true);
     link.takeInput();
     link.takeInput();
     const again = waiting(link);
     link.resize();
     assert.equal(again.woken, 0, 'not inside the resize');
+    link.resize();
     await microtasks();
-    assert.equal(again.woken, 1);
+    assert.equal(again.woken, 1, 'once for both');
+    assert.equal(link.takeResize(), true);
+    const third = waiting(link);
+    link.send('');
+    assert.equal(third.woken, 0, 'no input, no resume');
   });
 
   test('input comes out in chunks as sent, oldest first', () => {
