@@ -298,6 +298,7 @@
   // The largest readable layout for the terminal's place (fitLayout), then
   // whole cells only.
   let fitted = null;  // the place the terminal was last fitted to
+  let fittedSize = null;  // and the size of the screen drawn in it then
   const fit = () => {
     const room = box();
     if (fitted && fitted.width === room.width && fitted.height === room.height) return;
@@ -315,6 +316,7 @@
       } else if (drawn.height > room.height + 0.01 && rows > 1) {
         rows -= 1;
       } else {
+        fittedSize = { width: drawn.width, height: drawn.height };
         break;
       }
     }
@@ -437,6 +439,18 @@
     // (the observer's first report), so the program's first screen is not
     // held up by it; a wrong guess is put right a frame later.
     new ResizeObserver(fitSoon).observe(holder);
+    // The screen's own size may change in the same place: the terminal
+    // measures its cells again when the window moves to a screen of another
+    // scale (whole device pixels of another size). Then the fit runs anew.
+    new ResizeObserver(() => {
+      const drawn = term.element.getBoundingClientRect();
+      if (fittedSize && Math.abs(drawn.width - fittedSize.width) < 0.01 &&
+          Math.abs(drawn.height - fittedSize.height) < 0.01) {
+        return;
+      }
+      fitted = null;
+      fitSoon();
+    }).observe(term.element);
     start();
   };
   // The terminal measures its cells with the page's font: once it is loaded

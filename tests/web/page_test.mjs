@@ -272,6 +272,22 @@ describe('the page itself', () => {
     }
   });
 
+  // The terminal measuring its cells anew in the same place (as on a move
+  // to a screen of another scale, which a test's browser cannot make): the
+  // page fits the screen to its place again.
+  test('refits when the screen changes size in the same place', async () => {
+    const { page } = await openPage(usualWindow);
+    try {
+      await expectScreens(page, scenario('FirstCycle', 80, 25).steps[0].screens, 'first prompt');
+      const chosen = await page.evaluate(() => window.sweetTerminal.options.fontSize);
+      await page.evaluate(() => { window.sweetTerminal.options.fontSize = 9; });
+      await page.waitForFunction((size) => window.sweetTerminal.options.fontSize === size, {}, chosen);
+      await expectScreens(page, scenario('FirstCycle', 80, 25).steps[0].screens, 'refitted');
+    } finally {
+      await page.close();
+    }
+  });
+
   // A size change and back before the program runs again: the terminal
   // moved its rows meanwhile (the top ones dropped), so the program draws
   // the whole screen again though its size ends where it was, with no key.
