@@ -20,7 +20,7 @@ import { fileURLToPath } from 'node:url';
 import { openHarness } from '../../tests/web/page_harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const options = { keys: 800, rounds: 20, figures: null };
+const options = { keys: 1600, rounds: 40, figures: null };
 const positional = [];
 for (let i = 2; i < process.argv.length; i++) {
   const arg = process.argv[i];
