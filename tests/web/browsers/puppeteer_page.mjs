@@ -10,9 +10,10 @@ export async function typeKeysInto(page, keys, typeCharacter) {
   const keyboard = page.keyboard;
   for (const key of keys) {
     if (key.text !== undefined) {
-      for (const ch of key.text) {
-        if (ch.codePointAt(0) < 0x80) await keyboard.type(ch);
-        else await typeCharacter(page, ch);
+      // A run of ASCII in one call (one round trip over WebDriver BiDi).
+      for (const [run] of key.text.matchAll(/[\x00-\x7f]+|[^\x00-\x7f]/gu)) {
+        if (run.codePointAt(0) < 0x80) await keyboard.type(run);
+        else await typeCharacter(page, run);
       }
     } else if (key.press !== undefined) {
       await keyboard.press(key.press);
