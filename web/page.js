@@ -222,21 +222,48 @@
   });
 
   // The key row: each key sends what its keyboard key sends, and never
-  // takes the focus, so the on-screen keyboard stays up.
-  let typingHadFocus = false;
+  // takes the focus, so the on-screen keyboard stays up. A key is sent as
+  // it is pressed, as a keyboard's is: a finger held on it is a long press,
+  // of which a phone's browser makes no click. Backspace held goes on
+  // erasing, as a keyboard's does, until it is lifted. A click with no
+  // press before it (a screen reader's) sends the key too.
+  const repeatDelay = 500;
+  const repeatEvery = 50;
   for (const button of keyRow.querySelectorAll('button')) {
-    const keep = (event) => {
-      event.preventDefault();
-      typingHadFocus = document.activeElement === area();
-    };
-    button.addEventListener('pointerdown', keep);
-    button.addEventListener('mousedown', keep);
-    button.addEventListener('click', () => {
-      if (!running) return;
-      // Should a browser move the focus all the same, it goes back within the tap.
+    const bytes = keyBytes[button.dataset.key];
+    const repeats = button.dataset.key === 'backspace';
+    let pressed = false;
+    let repeat = null;
+    const sendKey = (typingHadFocus) => {
+      if (!running) return false;
+      // Should a browser move the focus all the same, it goes back.
       if (typingHadFocus && document.activeElement !== area()) term.focus();
       forgetTyped();
-      send(keyBytes[button.dataset.key]);
+      send(bytes);
+      return true;
+    };
+    const lift = () => {
+      clearTimeout(repeat);
+      repeat = null;
+    };
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      lift();
+      pressed = true;
+      const typingHadFocus = document.activeElement === area();
+      const again = (delay) => {
+        repeat = setTimeout(() => { if (sendKey(typingHadFocus)) again(repeatEvery); }, delay);
+      };
+      if (sendKey(typingHadFocus) && repeats) again(repeatDelay);
+    });
+    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(type, lift);
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+    button.addEventListener('click', () => {
+      if (pressed) {
+        pressed = false;
+      } else {
+        sendKey(document.activeElement === area());
+      }
     });
   }
   // A tap on the screen gives it the keyboard (and brings a phone's keyboard up).

@@ -508,6 +508,38 @@ describe('the key row', () => {
     }
   });
 
+  // A finger held on a key is a long press: the browser makes no click of
+  // it. The key is sent once all the same, at once; Backspace, like a
+  // keyboard's, goes on erasing while it is held, and stops when lifted.
+  test('a key held down', async () => {
+    const { page, session, close } = await openPage(phone);
+    try {
+      const buttons = Object.fromEntries((await keyRowButtons(page)).map((b) => [b.key, b]));
+      const hold = (button, duration) => session.send('Input.synthesizeTapGesture',
+        { x: button.left + button.width / 2, y: button.top + button.height / 2, duration, gestureSourceType: 'touch' });
+      const takeSent = () => page.evaluate(() => window.sentToProgram.splice(0).join(''));
+      await session.send('Input.insertText', { text: 'Zed' });
+      await takeSent();
+      for (const [key, bytes] of [['escape', '\x1b'], ['enter', '\r']]) {
+        await hold(buttons[key], 1000);
+        assert.equal(await takeSent(), bytes, `${key} held`);
+        assert.ok(await typingAreaHasFocus(page), `${key} took the focus`);
+      }
+      await session.send('Input.insertText', { text: 'Bob'.padEnd(60, 'x') });
+      await takeSent();
+      await hold(buttons.backspace, 1500);
+      const erased = await takeSent();
+      assert.match(erased, /^\x7f{3,}$/, 'Backspace held erases again and again');
+      await nextFrame(page);
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+      assert.equal(await takeSent(), '', 'and stops when lifted');
+      await hold(buttons.break, 1000);
+      assert.ok((await waitFor(page, (s) => s.state === 'ended')).ok, 'Ctrl+C held stops the program');
+    } finally {
+      await close();
+    }
+  });
+
   test('a tap on the screen gives it the keyboard', async () => {
     const { page, session, close } = await openPage(phone);
     try {
