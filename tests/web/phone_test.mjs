@@ -586,24 +586,37 @@ describe("a phone's keyboard covering the lower part", () => {
     }
   });
 
-  test('turned, the key row folds two by two and stays on the screen', async () => {
-    const turned = { width: 844, height: 390, isMobile: true, hasTouch: true };
-    const { page, close } = await openPage(turned);
-    try {
-      await page.evaluate(() => {
-        Object.defineProperty(window.visualViewport, 'height', { configurable: true, value: 180 });
-        window.visualViewport.dispatchEvent(new Event('resize'));
-      });
-      assert.ok((await waitFor(page, (s) => s.rows < 12)).ok, 'the terminal refits');
-      const buttons = await keyRowButtons(page);
-      for (const button of buttons) {
-        assert.ok(button.width >= 44 && button.height >= 44, `${button.key}: ${button.width}x${button.height} px`);
-        assert.ok(button.top + button.height <= 180, `${button.key} under the keyboard`);
+  // Turned, a phone's keyboard leaves a strip: the key row folds two by two
+  // beside the terminal, or into one row where two do not fit (a small
+  // phone's strip of about 100 px under the line above), every key above
+  // the keyboard and clear of the cells.
+  const strips = [
+    { turned: { width: 844, height: 390 }, visible: 180, rows: 12 },
+    { turned: { width: 740, height: 360 }, visible: 120, rows: 7 },
+    { turned: { width: 667, height: 375 }, visible: 100, rows: 6 },
+  ];
+  for (const { turned, visible, rows } of strips) {
+    test(`turned ${turned.width}x${turned.height}, ${visible} px left: the key row stays on the screen`, async () => {
+      const { page, close } = await openPage({ ...turned, isMobile: true, hasTouch: true });
+      try {
+        await page.evaluate((height) => {
+          Object.defineProperty(window.visualViewport, 'height', { configurable: true, value: height });
+          window.visualViewport.dispatchEvent(new Event('resize'));
+        }, visible);
+        assert.ok((await waitFor(page, (s) => s.rows < rows)).ok, 'the terminal refits');
+        await nextFrame(page);
+        const g = await geometry(page);
+        for (const button of await keyRowButtons(page)) {
+          assert.ok(button.width >= 44 && button.height >= 44, `${button.key}: ${button.width}x${button.height} px`);
+          assert.ok(button.top + button.height <= visible, `${button.key} under the keyboard: its bottom at ${button.top + button.height} px`);
+          assert.ok(button.left >= g.drawn.right, `${button.key} over the terminal's cells`);
+          assert.ok(button.left + button.width <= turned.width, `${button.key} off the screen`);
+        }
+      } finally {
+        await close();
       }
-    } finally {
-      await close();
-    }
-  });
+    });
+  }
 
   // Chrome on Android told to resize the layout (the page asks for it).
   test('a shorter window refits the same way', async () => {
