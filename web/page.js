@@ -84,8 +84,26 @@
     if (running) link.send(data);
   });
   term.onResize(() => link.resize());
+  // A screen reader reads out what the program writes from the terminal's
+  // live region, which the terminal empties at each key it handles itself
+  // and stops filling after its 20th line. The keys of names are the page's:
+  // at an Enter, once the region holds too many lines to take the answer
+  // (at most 8), the page gives the terminal a new one (the mode turned off
+  // and on again, which costs a redraw: not at every Enter), so every
+  // round's answer is read out, not only the first few rounds'.
+  let linesAnnounced = 0;
+  term.onLineFeed(() => { linesAnnounced += 1; });
+  term.onKey(() => { linesAnnounced = 0; });
+  const freshAnnouncements = () => {
+    if (linesAnnounced <= 20 - 8) return;
+    linesAnnounced = 0;
+    term.options.screenReaderMode = false;
+    term.options.screenReaderMode = true;
+  };
   const send = (data) => {
-    if (data !== '') term.input(data, true);
+    if (data === '') return;
+    if (data.includes('\r')) freshAnnouncements();
+    term.input(data, true);
   };
 
   // Text. The terminal's own text path keys on keydown and patches up input
@@ -460,8 +478,12 @@
     // After the terminal's own blur handler, which empties the typing area
     // when the focus leaves (another window, a click elsewhere): what the
     // program has stays its, and the next edit counts from the empty area
-    // (not as the erasing of the whole name).
-    area().addEventListener('blur', () => { typed = area().value; });
+    // (not as the erasing of the whole name). It empties its live region
+    // then too.
+    area().addEventListener('blur', () => {
+      typed = area().value;
+      linesAnnounced = 0;
+    });
     // The guess is checked against the drawn screen after the first frame
     // (the observer's first report), so the program's first screen is not
     // held up by it; a wrong guess is put right a frame later.

@@ -343,6 +343,34 @@ describe('the page itself', () => {
   });
 });
 
+// A screen reader reads out what the program writes after a name's Enter
+// from the terminal's live region, round after round: the terminal stops
+// filling it after 20 lines unless a key clears it, and the page sends the
+// keys of names itself.
+describe('for a screen reader', () => {
+  test('each round\'s answer is read out, however many rounds', async () => {
+    const { page } = await openPage(usualWindow);
+    try {
+      await expectScreens(page, scenario('FirstCycle', 80, 25).steps[0].screens, 'first prompt');
+      for (let round = 1; round <= 8; round++) {
+        await typeKeys(page, [{ text: `Al${round}` }, { press: 'Enter' }, { text: 'Bob' }, { press: 'Enter' }]);
+        await page.waitForFunction((answer) => {
+          const live = document.querySelector('.xterm-accessibility [aria-live]');
+          return live !== null && live.textContent.includes(answer);
+        }, { timeout: 5000 }, `Al${round} & Bob : `).catch(async () => {
+          const live = await page.evaluate(() => document.querySelector('.xterm-accessibility [aria-live]').textContent);
+          assert.fail(`round ${round}: the answer is not in the live region: ${JSON.stringify(live)}`);
+        });
+      }
+      // The screen's rows are there to read as well.
+      assert.equal(await page.evaluate(() => window.sweetTerminal.options.screenReaderMode), true);
+      await page.waitForFunction(() => /Al8 & Bob : \d+%/.test(document.querySelector('.xterm-accessibility-tree').textContent));
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 describe('the browser driver', () => {
   test('types text, named keys, F-keys and Ctrl+letters as key events the browser makes', async () => {
     const page = await harness.newPage(usualWindow);
