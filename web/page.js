@@ -274,7 +274,8 @@
       };
       if (sendKey(typingHadFocus) && repeats) again(repeatDelay);
     });
-    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(type, lift);
+    // Let go, or a mouse pressed on it moved off it.
+    for (const type of ['pointerup', 'pointercancel', 'pointerleave']) button.addEventListener(type, lift);
     button.addEventListener('mousedown', (event) => event.preventDefault());
     button.addEventListener('click', () => {
       if (pressed) {

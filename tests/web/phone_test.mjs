@@ -533,6 +533,16 @@ describe('the key row', () => {
       await nextFrame(page);
       await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
       assert.equal(await takeSent(), '', 'and stops when lifted');
+      // Pressed with a mouse and let go off the key: it stops as the pointer leaves it.
+      const backspace = buttons.backspace;
+      await page.mouse.move(backspace.left + backspace.width / 2, backspace.top + backspace.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(backspace.left + backspace.width / 2, backspace.top - 200, { steps: 4 });
+      await page.mouse.up();
+      assert.equal(await takeSent(), '\x7f', 'a press with a mouse');
+      // Longer than a held key waits before it repeats.
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 800)));
+      assert.equal(await takeSent(), '', 'and nothing after it');
       await hold(buttons.break, 1000);
       assert.ok((await waitFor(page, (s) => s.state === 'ended')).ok, 'Ctrl+C held stops the program');
     } finally {
