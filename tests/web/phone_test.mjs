@@ -356,6 +356,14 @@ function playEvents(page, steps) {
           }
           break;
         }
+        // The word before the caret with the blanks after it, or the whole line before it.
+        case 'deleteWordBackward':
+        case 'deleteSoftLineBackward': {
+          const before = area.value.slice(0, start);
+          const from = inputType === 'deleteWordBackward' ? before.search(/\S*\s*$/) : 0;
+          splice(start === end ? from : start, end, '');
+          break;
+        }
         case 'insertLineBreak':
           splice(start, end, '\n');
           break;
