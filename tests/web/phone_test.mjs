@@ -566,6 +566,10 @@ describe('the key row', () => {
       const g = await geometry(page);
       await tap(session, g.drawn);
       assert.ok(await typingAreaHasFocus(page), 'the typing area has the focus after a tap');
+      // Safari on iOS zooms the page in on a text field that takes the
+      // focus with its text smaller than 16 px (the hidden typing area too).
+      const typingFont = await page.evaluate(() => parseFloat(getComputedStyle(window.sweetTerminal.textarea).fontSize));
+      assert.ok(typingFont >= 16, `the typing area's text is ${typingFont} px: Safari would zoom in on it`);
       await session.send('Input.insertText', { text: 'Al' });
       await expectName(page, 'Al', false);
     } finally {
