@@ -177,6 +177,20 @@
       send(keyBytes.backspace);
     }
   });
+  // A right click (or the menu key) has the terminal put its selection into
+  // the typing area, all of it selected, or nothing when there is none, for
+  // the browser's menu to copy or paste into (its own handler, which runs
+  // first: on the right button's mousedown in Firefox, on contextmenu in
+  // the others). None of that is the program's, and the next edit replaces
+  // all of it: it counts from nothing, not as the erasing of the name.
+  // (Typing leaves the area's caret at its end, never a range selected.)
+  const afterMenuText = (event) => {
+    const typing = area();
+    if (event.type === 'mousedown' && event.button !== 2) return;
+    if (typing && (typing.selectionStart !== typing.selectionEnd || typing.value === '')) typed = '';
+  };
+  holder.addEventListener('mousedown', afterMenuText);
+  holder.addEventListener('contextmenu', afterMenuText);
   // A paste (Ctrl+Shift+V, Shift+Insert, a menu's Paste) is text as well:
   // the terminal's own paste handler would send an Escape or a Ctrl+C in it
   // as the key, so it never sees the paste. Its line breaks end names.

@@ -76,7 +76,11 @@ async function expectStartAgain(page, { restarts = true } = {}) {
 
 describe('the program in the page', () => {
   for (const name of scenarioNames.filter((n) => !n.startsWith('ErrorReport.'))) {
-    test(name, async () => {
+    test(name, async (t) => {
+      if (!harness.can.rightClick && scenario(name, 80, 25).steps.some((step) => step.rightClickFirst)) {
+        t.skip(`no right click in ${engine}'s driver`);
+        return;
+      }
       const viewport = scenario(name, 80, 25).viewport || usualWindow;
       const { page } = await openPage(viewport);
       try {
@@ -89,6 +93,17 @@ describe('the program in the page', () => {
         const steps = scenario(name, size.columns, size.rows).steps;
         for (const [index, step] of steps.entries()) {
           if (step.selectFirst) await page.evaluate(() => window.sweetTerminal.select(0, 5, 11));
+          if (step.rightClickFirst) {
+            // The browser's own menu kept shut (as by a choice in it): open,
+            // WebKit's takes the keys the driver types next.
+            const [x, y] = await page.evaluate(() => {
+              window.addEventListener('contextmenu', (event) => event.preventDefault(), { once: true });
+              const drawn = window.sweetTerminal.element.getBoundingClientRect();
+              return [drawn.left + drawn.width / 2, drawn.top + drawn.height / 2];
+            });
+            await page.click(x, y, { button: 'right' });
+            if (step.clickAfterMenu) await page.click(x, y);
+          }
           if (step.focusAwayFirst) {
             await page.evaluate(() => document.activeElement.blur());
             await page.evaluate(() => document.getElementById('terminal').click());
