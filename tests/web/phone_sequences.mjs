@@ -10,6 +10,8 @@
 //   ['edit', inputType, data, replaced]   beforeinput, the edit the browser
 //       makes to the area unless that was cancelled, then input; `replaced`
 //       is the word an insertReplacementText replaces.
+//   ['blur'] ['focus']   the area loses the focus (another app, a click
+//       elsewhere) or gets it back, as the browser does it.
 // A keydown whose default action the page cancels cancels its keypress and
 // edits until its keyup, as in a browser.
 
@@ -151,6 +153,12 @@ export const sequences = [
       ['compositionupdate', 'Alice Smith'], ['edit', 'insertCompositionText', 'Alice Smith'],
       ['compositionupdate', 'Alice Smyth'], ['edit', 'insertCompositionText', 'Alice Smyth'], ['compositionend', 'Alice Smyth']],
     shows: 'Alice Smyth', bytes: 'Alice Smith\x7f\x7f\x7fyth',
+  },
+  {
+    name: 'a composition ended by the focus leaving, before or after the blur, then typing goes on',
+    steps: [...gboardComposing('Al'), ...gboardCommit('Al'), ['blur'], ['focus'],
+      ...gboardComposing('i'), ['blur'], ...gboardCommit('i'), ['focus'], ...gboardComposing('ce'), ...gboardCommit('ce')],
+    shows: 'Alice', bytes: 'Alice',
   },
   {
     name: 'Safari on iOS: dictation puts in whole words, then corrects one',

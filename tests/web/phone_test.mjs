@@ -379,6 +379,10 @@ function playEvents(page, steps) {
         cancelledKey = false;
       } else if (kind === 'keypress') {
         if (!cancelledKey) keyEvent('keypress', a, b);
+      } else if (kind === 'blur') {
+        area.blur();
+      } else if (kind === 'focus') {
+        area.focus();
       } else if (kind.startsWith('composition')) {
         if (kind === 'compositionstart') composition = [area.selectionStart, area.selectionEnd];
         area.dispatchEvent(new CompositionEvent(kind, { data: a || '', bubbles: true, composed: true }));
