@@ -358,6 +358,50 @@ describe('the page itself', () => {
   });
 });
 
+// The key row (shown here as on a touch screen), clicked with a mouse in
+// this engine: each key sends its keyboard key's bytes once, and the
+// typing area keeps the focus.
+describe('the key row', () => {
+  test('each key sends its bytes once and leaves the focus in the typing area', async () => {
+    const { page } = await openPage(usualWindow);
+    try {
+      await expectScreens(page, scenario('FirstCycle', 80, 25).steps[0].screens, 'first prompt');
+      await page.evaluate(() => {
+        const style = document.createElement('style');
+        style.textContent = '#keys { display: flex !important; } #keys button { min-width: 44px; min-height: 44px; }';
+        document.head.appendChild(style);
+        window.sentToProgram = [];
+        window.sweetTerminal.onData((data) => window.sentToProgram.push(data));
+      });
+      await typeKeys(page, [{ text: 'Zedx' }]);
+      const keys = [['backspace', '\x7f'], ['escape', '\x1b'], ['enter', '\r'], ['break', '\x03']];
+      for (const [key, bytes] of keys) {
+        const [x, y] = await page.evaluate((name) => {
+          const box = document.querySelector(`#keys button[data-key="${name}"]`).getBoundingClientRect();
+          return [box.left + box.width / 2, box.top + box.height / 2];
+        }, key);
+        await page.evaluate(() => window.sentToProgram.splice(0));
+        await page.click(x, y);
+        assert.equal(await page.evaluate(() => window.sentToProgram.join('')), bytes, key);
+        if (key !== 'break') {
+          assert.equal(await page.evaluate(() => document.activeElement === window.sweetTerminal.textarea), true, `${key} took the focus`);
+        }
+      }
+      await expectEnded(page);
+      // Once the program has ended, a key sends nothing and leaves "Start again" the focus.
+      const [x, y] = await page.evaluate(() => {
+        const box = document.querySelector('#keys button[data-key="enter"]').getBoundingClientRect();
+        return [box.left + box.width / 2, box.top + box.height / 2];
+      });
+      await page.click(x, y);
+      assert.equal(await page.evaluate(() => window.sentToProgram.join('')), '\x03');
+      await expectStartAgain(page, { restarts: false });
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 // A screen reader reads out what the program writes after a name's Enter
 // from the terminal's live region, round after round: the terminal stops
 // filling it after 20 lines unless a key clears it, and the page sends the
