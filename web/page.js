@@ -224,9 +224,20 @@
     ((!event.ctrlKey && !event.altKey && !event.metaKey) || event.getModifierState('AltGraph'));
   const editingKeys = new Map([['Backspace', keyBytes.backspace], ['Enter', keyBytes.enter], ['Escape', keyBytes.escape]]);
   const isCopy = (event) => event.ctrlKey && !event.altKey && !event.shiftKey && event.key === 'c' && term.hasSelection();
+  // A key held down repeats: one already down when the program starts
+  // ("Start again" pressed with Enter, a page opened from the address bar's
+  // Enter) is not the program's, its repeats would be taken as its keys.
+  let heldAtStart = false;
   term.attachCustomKeyEventHandler((event) => {
     if (event.type === 'keypress') return false;
     if (event.type !== 'keydown') return true;
+    if (heldAtStart) {
+      if (event.repeat) {
+        event.preventDefault();
+        return false;
+      }
+      heldAtStart = false;
+    }
     if (!running || event.isComposing || event.keyCode === 229 || event.key === 'Unidentified' ||
         event.key === 'Dead' || isCopy(event)) {
       return false;
@@ -431,6 +442,7 @@
     started = true;
     link.reset();
     running = true;
+    heldAtStart = true;
     forgetTyped();
     // Only after an end: each change of an option redraws the terminal.
     if (term.options.disableStdin) term.options.disableStdin = false;
@@ -478,6 +490,9 @@
   }
 
   again.addEventListener('click', start);
+  // Nor does a key held down since before the end start it again (Enter
+  // held at the last name would end and start round after round).
+  again.addEventListener('keydown', (event) => { if (event.repeat) event.preventDefault(); });
 
   const open = () => {
     followViewport();

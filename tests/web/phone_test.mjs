@@ -717,4 +717,40 @@ describe("the program's keys", () => {
       await close();
     }
   });
+
+  // A key held down repeats: Enter held at the second name ends the program
+  // once, and does not go on to "Start again" and round after round; Enter
+  // held on "Start again" starts it once, its repeats not taken as names.
+  test('Enter held down ends once and starts again once', async () => {
+    const { page, session, close } = await openPage(desktop);
+    try {
+      await page.evaluate(() => {
+        window.states = [];
+        new MutationObserver(() => window.states.push(document.body.dataset.state)).observe(document.body, { attributes: true });
+      });
+      const enter = { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' };
+      const hold = async (until) => {
+        await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...enter });
+        await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...enter, autoRepeat: true });
+        await page.waitForFunction(until);
+        for (let i = 0; i < 8; i++) await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...enter, autoRepeat: true });
+        await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13 });
+        await nextFrame(page);
+      };
+      await hold(() => document.body.dataset.state === 'ended' && document.activeElement.id === 'again');
+      assert.deepEqual(await page.evaluate(() => window.states.splice(0)), ['ended'], 'ended once, not started again');
+      await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...enter });
+      await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13 });
+      await page.waitForFunction(() => document.body.dataset.state === 'running');
+      await page.evaluate(() => window.states.splice(0));
+      await typeKeys(page, [{ ctrl: 'c' }]);
+      await page.waitForFunction(() => document.body.dataset.state === 'ended' && document.activeElement.id === 'again');
+      await page.evaluate(() => window.states.splice(0));
+      await hold(() => document.body.dataset.state === 'running');
+      assert.deepEqual(await page.evaluate(() => window.states.splice(0)), ['running'], 'started once');
+      await expectScreens(page, (s) => scenario('FirstCycle', s.columns, s.rows).steps[0].screens, 'the first prompt, no name taken');
+    } finally {
+      await close();
+    }
+  });
 });
