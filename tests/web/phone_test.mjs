@@ -659,6 +659,27 @@ describe("a phone's keyboard covering the lower part", () => {
   });
 });
 
+// A high-contrast theme (forced colours) takes the cells' own colours away:
+// the text shows in the theme's colours, and so must the cursor, which is
+// drawn as the colour behind its cell.
+describe('in forced colours', () => {
+  test('the cursor shows', async () => {
+    const { page, session, close } = await openPage(desktop);
+    try {
+      await session.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+      await page.waitForFunction(() => matchMedia('(forced-colors: active)').matches &&
+        document.querySelector('.xterm-rows.xterm-focus .xterm-cursor') !== null);
+      const [cursor, behind] = await page.evaluate(() => [
+        getComputedStyle(document.querySelector('.xterm-cursor')).backgroundColor,
+        getComputedStyle(document.querySelector('.xterm-viewport')).backgroundColor]);
+      assert.notEqual(cursor, behind, 'the cursor is drawn in the colour behind it');
+      await session.send('Emulation.setEmulatedMedia', { features: [] });
+    } finally {
+      await close();
+    }
+  });
+});
+
 describe("the program's keys", () => {
   // Every key the program reads, and the Ctrl+letters a page may have
   // (not Ctrl+W, Ctrl+T, Ctrl+N: the browser keeps those; not Ctrl+C, the break key).
