@@ -47,13 +47,12 @@ self.addEventListener('fetch', (event) => {
     const cache = await caches.open(cacheName);
     const cached = await cache.match(key, { ignoreSearch: request.mode === 'navigate' });
     if (cached) return cached;
-    const file = typeof key === 'string' ? key : address;
-    if (!files.has(file)) return fetch(request);
     // One of this version's files gone from its cache (removed by the user,
-    // or by the browser to make room, the service worker kept): fetched as
-    // at install and kept again, so the page goes on working offline.
-    const answer = await fetch(new Request(file, { cache: 'no-cache' }));
-    if (answer.ok) event.waitUntil(cache.put(file, answer.clone()));
-    return answer;
+    // or by the browser to make room, the service worker kept): answered
+    // from the network, and fetched as at install to be kept again, so the
+    // page goes on working offline.
+    const file = typeof key === 'string' ? key : address;
+    if (files.has(file)) event.waitUntil(cache.add(new Request(file, { cache: 'no-cache' })).catch(() => {}));
+    return fetch(request);
   })());
 });
