@@ -193,11 +193,14 @@
   holder.addEventListener('contextmenu', afterMenuText);
   // A paste (Ctrl+Shift+V, Shift+Insert, a menu's Paste) is text as well:
   // the terminal's own paste handler would send an Escape or a Ctrl+C in it
-  // as the key, so it never sees the paste. Its line breaks end names.
+  // as the key, so it never sees the paste. Its line breaks end names. A
+  // letter and its accent kept apart in it (as some systems keep file
+  // names) are sent as the one letter they make, as typed: the program
+  // shows a character for each code.
   onArea('paste', (event) => {
     event.stopPropagation();
     event.preventDefault();
-    if (running && event.clipboardData) send(editKeys('', event.clipboardData.getData('text/plain')));
+    if (running && event.clipboardData) send(editKeys('', event.clipboardData.getData('text/plain').normalize('NFC')));
   });
   onArea('input', (event) => {
     event.stopPropagation();

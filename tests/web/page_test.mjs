@@ -146,28 +146,35 @@ describe('the program in the page', () => {
 
   // Pasted text is text: its line breaks end names, as Enter does, but an
   // Escape or a Ctrl+C in it neither clears the name nor stops the program.
-  test('PastedTextIsText', async (t) => {
-    const { page } = await openPage(usualWindow);
-    try {
-      const pasted = 'Al\x1bi\x03ce\r\nBob\n';
-      const carried = await page.evaluate((text) => {
-        const data = new DataTransfer();
-        data.setData('text/plain', text);
-        const paste = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
-        if (!paste.clipboardData || paste.clipboardData.getData('text/plain') !== text) return false;
-        window.sweetTerminal.textarea.dispatchEvent(paste);
-        return true;
-      }, pasted);
-      if (!carried) {
-        t.skip(`a paste event made by a page carries no text in ${engine}`);
-        return;
+  // A letter and its accent kept apart (as some systems keep file names)
+  // are the one letter they make.
+  const pastes = [
+    { name: 'PastedTextIsText', pasted: 'Al\x1bi\x03ce\r\nBob\n', shows: ['FirstCycle', 1] },
+    { name: 'PastedAccentsJoinTheirLetters', pasted: 'Zoe\u0308\u{1F600}B', shows: ['CharacterBeyondTheBasicPlane', 0] },
+  ];
+  for (const { name, pasted, shows: [shown, step] } of pastes) {
+    test(name, async (t) => {
+      const { page } = await openPage(usualWindow);
+      try {
+        const carried = await page.evaluate((text) => {
+          const data = new DataTransfer();
+          data.setData('text/plain', text);
+          const paste = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
+          if (!paste.clipboardData || paste.clipboardData.getData('text/plain') !== text) return false;
+          window.sweetTerminal.textarea.dispatchEvent(paste);
+          return true;
+        }, pasted);
+        if (!carried) {
+          t.skip(`a paste event made by a page carries no text in ${engine}`);
+          return;
+        }
+        await expectScreens(page, scenario(shown, 80, 25).steps[step].screens, 'after the paste');
+        assert.equal((await readScreen(page)).state, 'running');
+      } finally {
+        await page.close();
       }
-      await expectScreens(page, scenario('FirstCycle', 80, 25).steps[1].screens, 'after the paste');
-      assert.equal((await readScreen(page)).state, 'running');
-    } finally {
-      await page.close();
-    }
-  });
+    });
+  }
 
   test('ResizedNarrowAndBack', async () => {
     const { page } = await openPage(usualWindow);
