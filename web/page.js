@@ -271,14 +271,14 @@
   // takes the focus, so the on-screen keyboard stays up. A key is sent as
   // it is pressed, as a keyboard's is: a finger held on it is a long press,
   // of which a phone's browser makes no click. Backspace held goes on
-  // erasing, as a keyboard's does, until it is lifted. A click with no
-  // press before it (a screen reader's) sends the key too.
+  // erasing, as a keyboard's does, until it is lifted. A click that no
+  // pointer made (a screen reader's, its count of clicks 0) sends the key
+  // too; a pointer's click comes after its press, which sent it.
   const repeatDelay = 500;
   const repeatEvery = 50;
   for (const button of keyRow.querySelectorAll('button')) {
     const bytes = keyBytes[button.dataset.key];
     const repeats = button.dataset.key === 'backspace';
-    let pressed = false;
     let repeat = null;
     const sendKey = (typingHadFocus) => {
       if (!running) return false;
@@ -295,7 +295,6 @@
     button.addEventListener('pointerdown', (event) => {
       event.preventDefault();
       lift();
-      pressed = true;
       const typingHadFocus = document.activeElement === area();
       const again = (delay) => {
         repeat = setTimeout(() => { if (sendKey(typingHadFocus)) again(repeatEvery); }, delay);
@@ -305,12 +304,8 @@
     // Let go, or a mouse pressed on it moved off it.
     for (const type of ['pointerup', 'pointercancel', 'pointerleave']) button.addEventListener(type, lift);
     button.addEventListener('mousedown', (event) => event.preventDefault());
-    button.addEventListener('click', () => {
-      if (pressed) {
-        pressed = false;
-      } else {
-        sendKey(document.activeElement === area());
-      }
+    button.addEventListener('click', (event) => {
+      if (event.detail === 0) sendKey(document.activeElement === area());
     });
   }
   // A tap on the screen gives it the keyboard (and brings a phone's keyboard up).

@@ -545,6 +545,9 @@ describe('the key row', () => {
       await nextFrame(page);
       await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
       assert.equal(await takeSent(), '', 'and stops when lifted');
+      // A screen reader's click (no press before it) after that long press sends the key once.
+      await page.evaluate(() => document.querySelector('#keys button[data-key="backspace"]').click());
+      assert.equal(await takeSent(), '\x7f', 'a screen reader\'s click');
       // Pressed with a mouse and let go off the key: it stops as the pointer leaves it.
       const backspace = buttons.backspace;
       await page.mouse.move(backspace.left + backspace.width / 2, backspace.top + backspace.height / 2);
