@@ -84,8 +84,26 @@
     if (running) link.send(data);
   });
   term.onResize(() => link.resize());
+  // A screen reader reads out what the program writes from the terminal's
+  // live region, which the terminal empties at each key it handles itself
+  // and stops filling after its 20th line. The keys of names are the page's:
+  // at an Enter, once the region holds too many lines to take the answer
+  // (at most 8), the page gives the terminal a new one (the mode turned off
+  // and on again, which costs a redraw: not at every Enter), so every
+  // round's answer is read out, not only the first few rounds'.
+  let linesAnnounced = 0;
+  term.onLineFeed(() => { linesAnnounced += 1; });
+  term.onKey(() => { linesAnnounced = 0; });
+  const freshAnnouncements = () => {
+    if (linesAnnounced <= 20 - 8) return;
+    linesAnnounced = 0;
+    term.options.screenReaderMode = false;
+    term.options.screenReaderMode = true;
+  };
   const send = (data) => {
-    if (data !== '') term.input(data, true);
+    if (data === '') return;
+    if (data.includes('\r')) freshAnnouncements();
+    term.input(data, true);
   };
 
   // Text. The terminal's own text path keys on keydown and patches up input
@@ -159,13 +177,30 @@
       send(keyBytes.backspace);
     }
   });
+  // A right click (or the menu key) has the terminal put its selection into
+  // the typing area, all of it selected, or nothing when there is none, for
+  // the browser's menu to copy or paste into (its own handler, which runs
+  // first: on the right button's mousedown in Firefox, on contextmenu in
+  // the others). None of that is the program's, and the next edit replaces
+  // all of it: it counts from nothing, not as the erasing of the name.
+  // (Typing leaves the area's caret at its end, never a range selected.)
+  const afterMenuText = (event) => {
+    const typing = area();
+    if (event.type === 'mousedown' && event.button !== 2) return;
+    if (typing && (typing.selectionStart !== typing.selectionEnd || typing.value === '')) typed = '';
+  };
+  holder.addEventListener('mousedown', afterMenuText);
+  holder.addEventListener('contextmenu', afterMenuText);
   // A paste (Ctrl+Shift+V, Shift+Insert, a menu's Paste) is text as well:
   // the terminal's own paste handler would send an Escape or a Ctrl+C in it
-  // as the key, so it never sees the paste. Its line breaks end names.
+  // as the key, so it never sees the paste. Its line breaks end names. A
+  // letter and its accent kept apart in it (as some systems keep file
+  // names) are sent as the one letter they make, as typed: the program
+  // shows a character for each code.
   onArea('paste', (event) => {
     event.stopPropagation();
     event.preventDefault();
-    if (running && event.clipboardData) send(editKeys('', event.clipboardData.getData('text/plain')));
+    if (running && event.clipboardData) send(editKeys('', event.clipboardData.getData('text/plain').normalize('NFC')));
   });
   onArea('input', (event) => {
     event.stopPropagation();
@@ -192,9 +227,20 @@
     ((!event.ctrlKey && !event.altKey && !event.metaKey) || event.getModifierState('AltGraph'));
   const editingKeys = new Map([['Backspace', keyBytes.backspace], ['Enter', keyBytes.enter], ['Escape', keyBytes.escape]]);
   const isCopy = (event) => event.ctrlKey && !event.altKey && !event.shiftKey && event.key === 'c' && term.hasSelection();
+  // A key held down repeats: one already down when the program starts
+  // ("Start again" pressed with Enter, a page opened from the address bar's
+  // Enter) is not the program's, its repeats would be taken as its keys.
+  let heldAtStart = false;
   term.attachCustomKeyEventHandler((event) => {
     if (event.type === 'keypress') return false;
     if (event.type !== 'keydown') return true;
+    if (heldAtStart) {
+      if (event.repeat) {
+        event.preventDefault();
+        return false;
+      }
+      heldAtStart = false;
+    }
     if (!running || event.isComposing || event.keyCode === 229 || event.key === 'Unidentified' ||
         event.key === 'Dead' || isCopy(event)) {
       return false;
@@ -222,21 +268,44 @@
   });
 
   // The key row: each key sends what its keyboard key sends, and never
-  // takes the focus, so the on-screen keyboard stays up.
-  let typingHadFocus = false;
+  // takes the focus, so the on-screen keyboard stays up. A key is sent as
+  // it is pressed, as a keyboard's is: a finger held on it is a long press,
+  // of which a phone's browser makes no click. Backspace held goes on
+  // erasing, as a keyboard's does, until it is lifted. A click that no
+  // pointer made (a screen reader's, its count of clicks 0) sends the key
+  // too; a pointer's click comes after its press, which sent it.
+  const repeatDelay = 500;
+  const repeatEvery = 50;
   for (const button of keyRow.querySelectorAll('button')) {
-    const keep = (event) => {
-      event.preventDefault();
-      typingHadFocus = document.activeElement === area();
-    };
-    button.addEventListener('pointerdown', keep);
-    button.addEventListener('mousedown', keep);
-    button.addEventListener('click', () => {
-      if (!running) return;
-      // Should a browser move the focus all the same, it goes back within the tap.
+    const bytes = keyBytes[button.dataset.key];
+    const repeats = button.dataset.key === 'backspace';
+    let repeat = null;
+    const sendKey = (typingHadFocus) => {
+      if (!running) return false;
+      // Should a browser move the focus all the same, it goes back.
       if (typingHadFocus && document.activeElement !== area()) term.focus();
       forgetTyped();
-      send(keyBytes[button.dataset.key]);
+      send(bytes);
+      return true;
+    };
+    const lift = () => {
+      clearTimeout(repeat);
+      repeat = null;
+    };
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      lift();
+      const typingHadFocus = document.activeElement === area();
+      const again = (delay) => {
+        repeat = setTimeout(() => { if (sendKey(typingHadFocus)) again(repeatEvery); }, delay);
+      };
+      if (sendKey(typingHadFocus) && repeats) again(repeatDelay);
+    });
+    // Let go, or a mouse pressed on it moved off it.
+    for (const type of ['pointerup', 'pointercancel', 'pointerleave']) button.addEventListener(type, lift);
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+    button.addEventListener('click', (event) => {
+      if (event.detail === 0) sendKey(document.activeElement === area());
     });
   }
   // A tap on the screen gives it the keyboard (and brings a phone's keyboard up).
@@ -371,6 +440,7 @@
     started = true;
     link.reset();
     running = true;
+    heldAtStart = true;
     forgetTyped();
     // Only after an end: each change of an option redraws the terminal.
     if (term.options.disableStdin) term.options.disableStdin = false;
@@ -418,6 +488,9 @@
   }
 
   again.addEventListener('click', start);
+  // Nor does a key held down since before the end start it again (Enter
+  // held at the last name would end and start round after round).
+  again.addEventListener('keydown', (event) => { if (event.repeat) event.preventDefault(); });
 
   const open = () => {
     followViewport();
@@ -433,8 +506,12 @@
     // After the terminal's own blur handler, which empties the typing area
     // when the focus leaves (another window, a click elsewhere): what the
     // program has stays its, and the next edit counts from the empty area
-    // (not as the erasing of the whole name).
-    area().addEventListener('blur', () => { typed = area().value; });
+    // (not as the erasing of the whole name). It empties its live region
+    // then too.
+    area().addEventListener('blur', () => {
+      typed = area().value;
+      linesAnnounced = 0;
+    });
     // The guess is checked against the drawn screen after the first frame
     // (the observer's first report), so the program's first screen is not
     // held up by it; a wrong guess is put right a frame later.

@@ -1,8 +1,9 @@
 // The page's service worker: once the page has been visited, it runs
 // without the network. At install every file of this version goes into a
 // cache of its own; requests are answered from it (the folder's own address
-// with its index.html), anything else from the network; when this version
-// takes over, the caches of other versions of the page in this folder go.
+// with its index.html; a file missing from it is kept there again), anything
+// else from the network; when this version takes over, the caches of other
+// versions of the page in this folder go.
 'use strict';
 
 // Written by the build: the version (the project's, and a digest of the
@@ -15,6 +16,7 @@ const release = @RELEASE@;
 const prefix = `sweethearometer ${self.registration.scope} `;
 const cacheName = prefix + release.version;
 const page = new URL('index.html', self.registration.scope).href;
+const files = new Set(release.files.map((file) => new URL(file, self.location).href));
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
@@ -44,6 +46,13 @@ self.addEventListener('fetch', (event) => {
   event.respondWith((async () => {
     const cache = await caches.open(cacheName);
     const cached = await cache.match(key, { ignoreSearch: request.mode === 'navigate' });
-    return cached || fetch(request);
+    if (cached) return cached;
+    // One of this version's files gone from its cache (removed by the user,
+    // or by the browser to make room, the service worker kept): answered
+    // from the network, and fetched as at install to be kept again, so the
+    // page goes on working offline.
+    const file = typeof key === 'string' ? key : address;
+    if (files.has(file)) event.waitUntil(cache.add(new Request(file, { cache: 'no-cache' })).catch(() => {}));
+    return fetch(request);
   })());
 });

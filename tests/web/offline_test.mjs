@@ -186,6 +186,32 @@ describe('the page installed and offline', () => {
     }
   });
 
+  // The user (the browser's site settings, its developer tools) or the
+  // browser itself (to make room) may remove the cache and keep the
+  // service worker: the next visit keeps the files again.
+  test('a cache removed, the next visit keeps the files again', async () => {
+    const { done, page, problems } = await visit();
+    try {
+      await untilKept(page);
+      const [name] = Object.keys(await cachesOf(page));
+      await page.evaluate(async () => { for (const cache of await caches.keys()) await caches.delete(cache); });
+      await page.reload();
+      await expectScreens(page, firstCycle[0].screens, 'the first prompt from the server');
+      serving = false;
+      await page.setOfflineMode(true);
+      await page.reload();
+      assert.equal(await page.evaluate(() => window.sweetTerminal !== undefined), true, 'the page loads offline');
+      await expectScreens(page, firstCycle[0].screens, 'the first prompt, offline');
+      await typeKeys(page, firstCycle[1].keys);
+      await expectScreens(page, firstCycle[1].screens, 'a round, offline');
+      assert.deepEqual(Object.keys(await cachesOf(page)), [name], 'one cache, of this version');
+      assert.deepEqual(problems, []);
+    } finally {
+      serving = true;
+      await done();
+    }
+  });
+
   test('a new version served: one reload runs it, the old cache is gone', async () => {
     const { done, page, problems } = await visit();
     try {

@@ -101,6 +101,7 @@ function startServer(paths, extraPages = {}, isolated = false, watch = false, an
 //   evaluate(fn, ...args)            fn's value in the page (args and value as JSON carries them)
 //   waitForFunction(fn, { timeout }, ...args)   until fn holds in the page, checked each frame
 //   typeKeys(keys)                   trusted key events: {text}, {press: 'Enter', 'F5'...}, {ctrl: 'c'}
+//   click(x, y, { button })          a mouse button ('left', 'right') at (x, y), CSS px of the page
 //   setViewport({ width, height })   the page's size in CSS pixels (isMobile, hasTouch where can.mobileEmulation)
 //   requests(), problems()           the URLs it asked for; its errors and policy violations
 //   close()

@@ -149,6 +149,12 @@ struct Step {
   // The keyboard's focus taken from the terminal (another window or a
   // click elsewhere) and given back before the keys.
   bool focus_away_first = false;
+  // The right mouse button clicked on the screen (for the browser's menu)
+  // before the keys, after the selection if there is one; then, with
+  // click_after_menu, the left one at the same place (back to typing after
+  // the menu's Copy).
+  bool right_click_first = false;
+  bool click_after_menu = false;
 };
 
 struct Scenario {
@@ -245,6 +251,14 @@ std::vector<Scenario> scenarios() {
          return std::vector<Step>{{"Al", typed_at_first_prompt("Al")},
                                   {"ice", typed_at_first_prompt("Alice"), false, false, true}};
        }},
+      // A right click on the screen, with some of it selected or none,
+      // between two keys of a name: the name goes on.
+      {"RightClickWhileTyping", 0, 0,
+       [] {
+         return std::vector<Step>{{"Al", typed_at_first_prompt("Al")},
+                                  {"ic", typed_at_first_prompt("Alic"), false, false, false, true},
+                                  {"e", typed_at_first_prompt("Alice"), false, true, false, true, true}};
+       }},
       {"CtrlCEndsAtOnce", 0, 0,
        [] {
          return std::vector<Step>{{"Alice\rBob\rAli", while_typing_ali()},
@@ -304,6 +318,8 @@ std::string scenario_json(const Scenario& s, Size size) {
     out += "{\"keys\":" + key_tokens(step.keys) + ",\"ended\":" + (step.ended ? "true" : "false") +
            ",\"selectFirst\":" + (step.select_first ? "true" : "false") +
            ",\"focusAwayFirst\":" + (step.focus_away_first ? "true" : "false") +
+           ",\"rightClickFirst\":" + (step.right_click_first ? "true" : "false") +
+           ",\"clickAfterMenu\":" + (step.click_after_menu ? "true" : "false") +
            ",\"screens\":" + screens(step.screen, size) + "}";
   }
   return out + "]}";

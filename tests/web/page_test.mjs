@@ -76,7 +76,11 @@ async function expectStartAgain(page, { restarts = true } = {}) {
 
 describe('the program in the page', () => {
   for (const name of scenarioNames.filter((n) => !n.startsWith('ErrorReport.'))) {
-    test(name, async () => {
+    test(name, async (t) => {
+      if (!harness.can.rightClick && scenario(name, 80, 25).steps.some((step) => step.rightClickFirst)) {
+        t.skip(`no right click in ${engine}'s driver`);
+        return;
+      }
       const viewport = scenario(name, 80, 25).viewport || usualWindow;
       const { page } = await openPage(viewport);
       try {
@@ -89,6 +93,17 @@ describe('the program in the page', () => {
         const steps = scenario(name, size.columns, size.rows).steps;
         for (const [index, step] of steps.entries()) {
           if (step.selectFirst) await page.evaluate(() => window.sweetTerminal.select(0, 5, 11));
+          if (step.rightClickFirst) {
+            // The browser's own menu kept shut (as by a choice in it): open,
+            // WebKit's takes the keys the driver types next.
+            const [x, y] = await page.evaluate(() => {
+              window.addEventListener('contextmenu', (event) => event.preventDefault(), { once: true });
+              const drawn = window.sweetTerminal.element.getBoundingClientRect();
+              return [drawn.left + drawn.width / 2, drawn.top + drawn.height / 2];
+            });
+            await page.click(x, y, { button: 'right' });
+            if (step.clickAfterMenu) await page.click(x, y);
+          }
           if (step.focusAwayFirst) {
             await page.evaluate(() => document.activeElement.blur());
             await page.evaluate(() => document.getElementById('terminal').click());
@@ -131,28 +146,35 @@ describe('the program in the page', () => {
 
   // Pasted text is text: its line breaks end names, as Enter does, but an
   // Escape or a Ctrl+C in it neither clears the name nor stops the program.
-  test('PastedTextIsText', async (t) => {
-    const { page } = await openPage(usualWindow);
-    try {
-      const pasted = 'Al\x1bi\x03ce\r\nBob\n';
-      const carried = await page.evaluate((text) => {
-        const data = new DataTransfer();
-        data.setData('text/plain', text);
-        const paste = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
-        if (!paste.clipboardData || paste.clipboardData.getData('text/plain') !== text) return false;
-        window.sweetTerminal.textarea.dispatchEvent(paste);
-        return true;
-      }, pasted);
-      if (!carried) {
-        t.skip(`a paste event made by a page carries no text in ${engine}`);
-        return;
+  // A letter and its accent kept apart (as some systems keep file names)
+  // are the one letter they make.
+  const pastes = [
+    { name: 'PastedTextIsText', pasted: 'Al\x1bi\x03ce\r\nBob\n', shows: ['FirstCycle', 1] },
+    { name: 'PastedAccentsJoinTheirLetters', pasted: 'Zoe\u0308\u{1F600}B', shows: ['CharacterBeyondTheBasicPlane', 0] },
+  ];
+  for (const { name, pasted, shows: [shown, step] } of pastes) {
+    test(name, async (t) => {
+      const { page } = await openPage(usualWindow);
+      try {
+        const carried = await page.evaluate((text) => {
+          const data = new DataTransfer();
+          data.setData('text/plain', text);
+          const paste = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
+          if (!paste.clipboardData || paste.clipboardData.getData('text/plain') !== text) return false;
+          window.sweetTerminal.textarea.dispatchEvent(paste);
+          return true;
+        }, pasted);
+        if (!carried) {
+          t.skip(`a paste event made by a page carries no text in ${engine}`);
+          return;
+        }
+        await expectScreens(page, scenario(shown, 80, 25).steps[step].screens, 'after the paste');
+        assert.equal((await readScreen(page)).state, 'running');
+      } finally {
+        await page.close();
       }
-      await expectScreens(page, scenario('FirstCycle', 80, 25).steps[1].screens, 'after the paste');
-      assert.equal((await readScreen(page)).state, 'running');
-    } finally {
-      await page.close();
-    }
-  });
+    });
+  }
 
   test('ResizedNarrowAndBack', async () => {
     const { page } = await openPage(usualWindow);
@@ -337,6 +359,78 @@ describe('the page itself', () => {
       const readable = await page.evaluate(() => document.querySelector('.xterm-accessibility-tree').textContent);
       assert.match(readable, /The Sweethearometer/);
       assert.match(await page.evaluate(() => document.getElementById('how').textContent), /Enter/);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+// The key row (shown here as on a touch screen), clicked with a mouse in
+// this engine: each key sends its keyboard key's bytes once, and the
+// typing area keeps the focus.
+describe('the key row', () => {
+  test('each key sends its bytes once and leaves the focus in the typing area', async () => {
+    const { page } = await openPage(usualWindow);
+    try {
+      await expectScreens(page, scenario('FirstCycle', 80, 25).steps[0].screens, 'first prompt');
+      await page.evaluate(() => {
+        const style = document.createElement('style');
+        style.textContent = '#keys { display: flex !important; } #keys button { min-width: 44px; min-height: 44px; }';
+        document.head.appendChild(style);
+        window.sentToProgram = [];
+        window.sweetTerminal.onData((data) => window.sentToProgram.push(data));
+      });
+      await typeKeys(page, [{ text: 'Zedx' }]);
+      const keys = [['backspace', '\x7f'], ['escape', '\x1b'], ['enter', '\r'], ['break', '\x03']];
+      for (const [key, bytes] of keys) {
+        const [x, y] = await page.evaluate((name) => {
+          const box = document.querySelector(`#keys button[data-key="${name}"]`).getBoundingClientRect();
+          return [box.left + box.width / 2, box.top + box.height / 2];
+        }, key);
+        await page.evaluate(() => window.sentToProgram.splice(0));
+        await page.click(x, y);
+        assert.equal(await page.evaluate(() => window.sentToProgram.join('')), bytes, key);
+        if (key !== 'break') {
+          assert.equal(await page.evaluate(() => document.activeElement === window.sweetTerminal.textarea), true, `${key} took the focus`);
+        }
+      }
+      await expectEnded(page);
+      // Once the program has ended, a key sends nothing and leaves "Start again" the focus.
+      const [x, y] = await page.evaluate(() => {
+        const box = document.querySelector('#keys button[data-key="enter"]').getBoundingClientRect();
+        return [box.left + box.width / 2, box.top + box.height / 2];
+      });
+      await page.click(x, y);
+      assert.equal(await page.evaluate(() => window.sentToProgram.join('')), '\x03');
+      await expectStartAgain(page, { restarts: false });
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+// A screen reader reads out what the program writes after a name's Enter
+// from the terminal's live region, round after round: the terminal stops
+// filling it after 20 lines unless a key clears it, and the page sends the
+// keys of names itself.
+describe('for a screen reader', () => {
+  test('each round\'s answer is read out, however many rounds', async () => {
+    const { page } = await openPage(usualWindow);
+    try {
+      await expectScreens(page, scenario('FirstCycle', 80, 25).steps[0].screens, 'first prompt');
+      for (let round = 1; round <= 8; round++) {
+        await typeKeys(page, [{ text: `Al${round}` }, { press: 'Enter' }, { text: 'Bob' }, { press: 'Enter' }]);
+        await page.waitForFunction((answer) => {
+          const live = document.querySelector('.xterm-accessibility [aria-live]');
+          return live !== null && live.textContent.includes(answer);
+        }, { timeout: 5000 }, `Al${round} & Bob : `).catch(async () => {
+          const live = await page.evaluate(() => document.querySelector('.xterm-accessibility [aria-live]').textContent);
+          assert.fail(`round ${round}: the answer is not in the live region: ${JSON.stringify(live)}`);
+        });
+      }
+      // The screen's rows are there to read as well.
+      assert.equal(await page.evaluate(() => window.sweetTerminal.options.screenReaderMode), true);
+      await page.waitForFunction(() => /Al8 & Bob : \d+%/.test(document.querySelector('.xterm-accessibility-tree').textContent));
     } finally {
       await page.close();
     }

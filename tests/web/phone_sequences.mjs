@@ -10,6 +10,8 @@
 //   ['edit', inputType, data, replaced]   beforeinput, the edit the browser
 //       makes to the area unless that was cancelled, then input; `replaced`
 //       is the word an insertReplacementText replaces.
+//   ['blur'] ['focus']   the area loses the focus (another app, a click
+//       elsewhere) or gets it back, as the browser does it.
 // A keydown whose default action the page cancels cancels its keypress and
 // edits until its keyup, as in a browser.
 
@@ -125,6 +127,48 @@ export const sequences = [
       ['edit', 'insertCompositionText', '\u00b4'], ['compositionupdate', '\u00e9'], ['edit', 'insertCompositionText', '\u00e9'],
       ['edit', 'deleteCompositionText', null], ['edit', 'insertFromComposition', '\u00e9'], ['compositionend', '\u00e9']],
     shows: 'Chlo\u00e9', bytes: 'Chlo\u00b4\x7f\u00e9',
+  },
+  {
+    name: 'Gboard: a word deleted at once (deleteWordBackward)',
+    steps: [...gboardComposing('Mary'), ...gboardCommit('Mary'), ...gboardKey('insertText', ' '),
+      ...gboardComposing('Jane'), ...gboardCommit('Jane'), ...gboardKey('deleteWordBackward')],
+    shows: 'Mary ', bytes: 'Mary Jane\x7f\x7f\x7f\x7f',
+  },
+  {
+    name: 'Gboard: the clipboard\'s text put in from the suggestion strip, with no paste event',
+    steps: [['edit', 'insertFromPaste', 'Zo\u00eb']],
+    shows: 'Zo\u00eb', bytes: 'Zo\u00eb',
+  },
+  {
+    name: 'an input method\'s composition cancelled (its own Escape)',
+    steps: [...keysWithText('Al'), ['compositionstart'], ['compositionupdate', 'i'], ['edit', 'insertCompositionText', 'i'],
+      ['compositionupdate', ''], ['edit', 'insertCompositionText', ''], ['compositionend', '']],
+    shows: 'Al', bytes: 'Ali\x7f',
+  },
+  {
+    name: 'a keyboard whose composition is the whole name, each update replacing it',
+    steps: [['compositionstart'], ['compositionupdate', 'A'], ['edit', 'insertCompositionText', 'A'],
+      ['compositionupdate', 'Al'], ['edit', 'insertCompositionText', 'Al'], ['compositionupdate', 'Ali'],
+      ['edit', 'insertCompositionText', 'Ali'], ['compositionupdate', 'Alice'], ['edit', 'insertCompositionText', 'Alice'],
+      ['compositionupdate', 'Alice Smith'], ['edit', 'insertCompositionText', 'Alice Smith'],
+      ['compositionupdate', 'Alice Smyth'], ['edit', 'insertCompositionText', 'Alice Smyth'], ['compositionend', 'Alice Smyth']],
+    shows: 'Alice Smyth', bytes: 'Alice Smith\x7f\x7f\x7fyth',
+  },
+  {
+    name: 'a composition ended by the focus leaving, before or after the blur, then typing goes on',
+    steps: [...gboardComposing('Al'), ...gboardCommit('Al'), ['blur'], ['focus'],
+      ...gboardComposing('i'), ['blur'], ...gboardCommit('i'), ['focus'], ...gboardComposing('ce'), ...gboardCommit('ce')],
+    shows: 'Alice', bytes: 'Alice',
+  },
+  {
+    name: 'Safari on iOS: dictation puts in whole words, then corrects one',
+    steps: [['edit', 'insertText', 'Mary Jane'], ['edit', 'insertReplacementText', 'Jayne', 'Jane']],
+    shows: 'Mary Jayne', bytes: 'Mary Jane\x7f\x7fyne',
+  },
+  {
+    name: 'Safari on iOS: the line before the caret deleted at once (deleteSoftLineBackward)',
+    steps: [['edit', 'insertText', 'Mary Jane'], ['edit', 'deleteSoftLineBackward', null], ...keysWithText('Bo')],
+    shows: 'Bo', bytes: 'Mary Jane\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fBo',
   },
   {
     name: 'an emoji picker: text without any key',

@@ -356,6 +356,14 @@ function playEvents(page, steps) {
           }
           break;
         }
+        // The word before the caret with the blanks after it, or the whole line before it.
+        case 'deleteWordBackward':
+        case 'deleteSoftLineBackward': {
+          const before = area.value.slice(0, start);
+          const from = inputType === 'deleteWordBackward' ? before.search(/\S*\s*$/) : 0;
+          splice(start === end ? from : start, end, '');
+          break;
+        }
         case 'insertLineBreak':
           splice(start, end, '\n');
           break;
@@ -371,6 +379,10 @@ function playEvents(page, steps) {
         cancelledKey = false;
       } else if (kind === 'keypress') {
         if (!cancelledKey) keyEvent('keypress', a, b);
+      } else if (kind === 'blur') {
+        area.blur();
+      } else if (kind === 'focus') {
+        area.focus();
       } else if (kind.startsWith('composition')) {
         if (kind === 'compositionstart') composition = [area.selectionStart, area.selectionEnd];
         area.dispatchEvent(new CompositionEvent(kind, { data: a || '', bubbles: true, composed: true }));
@@ -508,6 +520,51 @@ describe('the key row', () => {
     }
   });
 
+  // A finger held on a key is a long press: the browser makes no click of
+  // it. The key is sent once all the same, at once; Backspace, like a
+  // keyboard's, goes on erasing while it is held, and stops when lifted.
+  test('a key held down', async () => {
+    const { page, session, close } = await openPage(phone);
+    try {
+      const buttons = Object.fromEntries((await keyRowButtons(page)).map((b) => [b.key, b]));
+      const hold = (button, duration) => session.send('Input.synthesizeTapGesture',
+        { x: button.left + button.width / 2, y: button.top + button.height / 2, duration, gestureSourceType: 'touch' });
+      const takeSent = () => page.evaluate(() => window.sentToProgram.splice(0).join(''));
+      await session.send('Input.insertText', { text: 'Zed' });
+      await takeSent();
+      for (const [key, bytes] of [['escape', '\x1b'], ['enter', '\r']]) {
+        await hold(buttons[key], 1000);
+        assert.equal(await takeSent(), bytes, `${key} held`);
+        assert.ok(await typingAreaHasFocus(page), `${key} took the focus`);
+      }
+      await session.send('Input.insertText', { text: 'Bob'.padEnd(60, 'x') });
+      await takeSent();
+      await hold(buttons.backspace, 1500);
+      const erased = await takeSent();
+      assert.match(erased, /^\x7f{3,}$/, 'Backspace held erases again and again');
+      await nextFrame(page);
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+      assert.equal(await takeSent(), '', 'and stops when lifted');
+      // A screen reader's click (no press before it) after that long press sends the key once.
+      await page.evaluate(() => document.querySelector('#keys button[data-key="backspace"]').click());
+      assert.equal(await takeSent(), '\x7f', 'a screen reader\'s click');
+      // Pressed with a mouse and let go off the key: it stops as the pointer leaves it.
+      const backspace = buttons.backspace;
+      await page.mouse.move(backspace.left + backspace.width / 2, backspace.top + backspace.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(backspace.left + backspace.width / 2, backspace.top - 200, { steps: 4 });
+      await page.mouse.up();
+      assert.equal(await takeSent(), '\x7f', 'a press with a mouse');
+      // Longer than a held key waits before it repeats.
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 800)));
+      assert.equal(await takeSent(), '', 'and nothing after it');
+      await hold(buttons.break, 1000);
+      assert.ok((await waitFor(page, (s) => s.state === 'ended')).ok, 'Ctrl+C held stops the program');
+    } finally {
+      await close();
+    }
+  });
+
   test('a tap on the screen gives it the keyboard', async () => {
     const { page, session, close } = await openPage(phone);
     try {
@@ -516,6 +573,10 @@ describe('the key row', () => {
       const g = await geometry(page);
       await tap(session, g.drawn);
       assert.ok(await typingAreaHasFocus(page), 'the typing area has the focus after a tap');
+      // Safari on iOS zooms the page in on a text field that takes the
+      // focus with its text smaller than 16 px (the hidden typing area too).
+      const typingFont = await page.evaluate(() => parseFloat(getComputedStyle(window.sweetTerminal.textarea).fontSize));
+      assert.ok(typingFont >= 16, `the typing area's text is ${typingFont} px: Safari would zoom in on it`);
       await session.send('Input.insertText', { text: 'Al' });
       await expectName(page, 'Al', false);
     } finally {
@@ -554,24 +615,37 @@ describe("a phone's keyboard covering the lower part", () => {
     }
   });
 
-  test('turned, the key row folds two by two and stays on the screen', async () => {
-    const turned = { width: 844, height: 390, isMobile: true, hasTouch: true };
-    const { page, close } = await openPage(turned);
-    try {
-      await page.evaluate(() => {
-        Object.defineProperty(window.visualViewport, 'height', { configurable: true, value: 180 });
-        window.visualViewport.dispatchEvent(new Event('resize'));
-      });
-      assert.ok((await waitFor(page, (s) => s.rows < 12)).ok, 'the terminal refits');
-      const buttons = await keyRowButtons(page);
-      for (const button of buttons) {
-        assert.ok(button.width >= 44 && button.height >= 44, `${button.key}: ${button.width}x${button.height} px`);
-        assert.ok(button.top + button.height <= 180, `${button.key} under the keyboard`);
+  // Turned, a phone's keyboard leaves a strip: the key row folds two by two
+  // beside the terminal, or into one row where two do not fit (a small
+  // phone's strip of about 100 px under the line above), every key above
+  // the keyboard and clear of the cells.
+  const strips = [
+    { turned: { width: 844, height: 390 }, visible: 180, rows: 12 },
+    { turned: { width: 740, height: 360 }, visible: 120, rows: 7 },
+    { turned: { width: 667, height: 375 }, visible: 100, rows: 6 },
+  ];
+  for (const { turned, visible, rows } of strips) {
+    test(`turned ${turned.width}x${turned.height}, ${visible} px left: the key row stays on the screen`, async () => {
+      const { page, close } = await openPage({ ...turned, isMobile: true, hasTouch: true });
+      try {
+        await page.evaluate((height) => {
+          Object.defineProperty(window.visualViewport, 'height', { configurable: true, value: height });
+          window.visualViewport.dispatchEvent(new Event('resize'));
+        }, visible);
+        assert.ok((await waitFor(page, (s) => s.rows < rows)).ok, 'the terminal refits');
+        await nextFrame(page);
+        const g = await geometry(page);
+        for (const button of await keyRowButtons(page)) {
+          assert.ok(button.width >= 44 && button.height >= 44, `${button.key}: ${button.width}x${button.height} px`);
+          assert.ok(button.top + button.height <= visible, `${button.key} under the keyboard: its bottom at ${button.top + button.height} px`);
+          assert.ok(button.left >= g.drawn.right, `${button.key} over the terminal's cells`);
+          assert.ok(button.left + button.width <= turned.width, `${button.key} off the screen`);
+        }
+      } finally {
+        await close();
       }
-    } finally {
-      await close();
-    }
-  });
+    });
+  }
 
   // Chrome on Android told to resize the layout (the page asks for it).
   test('a shorter window refits the same way', async () => {
@@ -582,6 +656,27 @@ describe("a phone's keyboard covering the lower part", () => {
       const shrunk = await waitFor(page, (s) => s.rows < full.rows);
       assert.ok(shrunk.ok);
       await expectScreens(page, (s) => scenario('FirstCycle', s.columns, s.rows).steps[0].screens, 'covered');
+    } finally {
+      await close();
+    }
+  });
+});
+
+// A high-contrast theme (forced colours) takes the cells' own colours away:
+// the text shows in the theme's colours, and so must the cursor, which is
+// drawn as the colour behind its cell.
+describe('in forced colours', () => {
+  test('the cursor shows', async () => {
+    const { page, session, close } = await openPage(desktop);
+    try {
+      await session.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+      await page.waitForFunction(() => matchMedia('(forced-colors: active)').matches &&
+        document.querySelector('.xterm-rows.xterm-focus .xterm-cursor') !== null);
+      const [cursor, behind] = await page.evaluate(() => [
+        getComputedStyle(document.querySelector('.xterm-cursor')).backgroundColor,
+        getComputedStyle(document.querySelector('.xterm-viewport')).backgroundColor]);
+      assert.notEqual(cursor, behind, 'the cursor is drawn in the colour behind it');
+      await session.send('Emulation.setEmulatedMedia', { features: [] });
     } finally {
       await close();
     }
@@ -642,6 +737,42 @@ describe("the program's keys", () => {
       await typeKeys(page, [{ press: 'F1' }]);
       const after = await page.evaluate(() => window.keydowns.map((e) => [e.key, e.defaultPrevented]));
       assert.deepEqual(after, [['Escape', true], ['a', false], ['Control', false], ['c', true], ['F1', false]]);
+    } finally {
+      await close();
+    }
+  });
+
+  // A key held down repeats: Enter held at the second name ends the program
+  // once, and does not go on to "Start again" and round after round; Enter
+  // held on "Start again" starts it once, its repeats not taken as names.
+  test('Enter held down ends once and starts again once', async () => {
+    const { page, session, close } = await openPage(desktop);
+    try {
+      await page.evaluate(() => {
+        window.states = [];
+        new MutationObserver(() => window.states.push(document.body.dataset.state)).observe(document.body, { attributes: true });
+      });
+      const enter = { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' };
+      const hold = async (until) => {
+        await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...enter });
+        await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...enter, autoRepeat: true });
+        await page.waitForFunction(until);
+        for (let i = 0; i < 8; i++) await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...enter, autoRepeat: true });
+        await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13 });
+        await nextFrame(page);
+      };
+      await hold(() => document.body.dataset.state === 'ended' && document.activeElement.id === 'again');
+      assert.deepEqual(await page.evaluate(() => window.states.splice(0)), ['ended'], 'ended once, not started again');
+      await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...enter });
+      await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13 });
+      await page.waitForFunction(() => document.body.dataset.state === 'running');
+      await page.evaluate(() => window.states.splice(0));
+      await typeKeys(page, [{ ctrl: 'c' }]);
+      await page.waitForFunction(() => document.body.dataset.state === 'ended' && document.activeElement.id === 'again');
+      await page.evaluate(() => window.states.splice(0));
+      await hold(() => document.body.dataset.state === 'running');
+      assert.deepEqual(await page.evaluate(() => window.states.splice(0)), ['running'], 'started once');
+      await expectScreens(page, (s) => scenario('FirstCycle', s.columns, s.rows).steps[0].screens, 'the first prompt, no name taken');
     } finally {
       await close();
     }

@@ -41,7 +41,7 @@ export async function launch({ puppeteer, scratch, env }) {
   return {
     engine: 'chromium',
     puppeteer: browser,
-    can: { mobileEmulation: true, devTools: true },
+    can: { mobileEmulation: true, devTools: true, rightClick: true },
     newPage: (viewport) => openPuppeteerPage(browser, viewport, typeCharacter),
     close: () => browser.close(),
   };

@@ -26,7 +26,7 @@ export async function launch({ puppeteer, scratch, env }) {
   return {
     engine: 'firefox',
     puppeteer: browser,
-    can: { mobileEmulation: false, devTools: false },
+    can: { mobileEmulation: false, devTools: false, rightClick: true },
     newPage: (viewport) => openPuppeteerPage(browser, viewport, typeCharacter),
     close: () => browser.close(),
   };

@@ -49,6 +49,7 @@ export async function openPuppeteerPage(browser, viewport, typeCharacter) {
     waitForFunction(check, options, ...args) { return waitInPage(this, check, options, ...args); },
     setViewport: (size) => page.setViewport(size),
     typeKeys: (keys) => typeKeysInto(page, keys, typeCharacter),
+    click: (x, y, { button = 'left' } = {}) => page.mouse.click(x, y, { button }),
     requests: async () => [...requests],
     problems: async () => [...problems],
     close: () => page.close(),

@@ -139,6 +139,14 @@ async function openWebKitPage(command, viewport) {
       }
       if (actions.length > 0) await command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
     },
+    // A mouse button pressed and let go at (x, y) of the page, in CSS px
+    // (the right one is not let go: can.rightClick).
+    async click(x, y, { button = 'left' } = {}) {
+      const number = { left: 0, middle: 1, right: 2 }[button];
+      const actions = [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+        { type: 'pointerDown', button: number }, { type: 'pointerUp', button: number }];
+      await command('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
+    },
     // No request events here: what the page loaded, by its own timing entries.
     requests: () => evaluate(() => [...performance.getEntriesByType('navigation'),
       ...performance.getEntriesByType('resource')].map((entry) => entry.name)),
@@ -208,7 +216,9 @@ export async function launch({ scratch, env }) {
   return {
     engine: 'webkit',
     puppeteer: null,
-    can: { mobileEmulation: false, devTools: false },
+    // Its driver lets go of the right button as if it were the left one:
+    // the right stays down, and the keys typed after it come without Shift.
+    can: { mobileEmulation: false, devTools: false, rightClick: false },
     async newPage(viewport) {
       const opener = inWindow(first);
       const before = await opener('GET', '/window/handles');
