@@ -381,14 +381,17 @@ describe('the key row', () => {
         window.sweetTerminal.onData((data) => window.sentToProgram.push(data));
       });
       await typeKeys(page, [{ text: 'Zedx' }]);
+      const clickKey = async (name) => {
+        const [x, y] = await page.evaluate((key) => {
+          const box = document.querySelector(`#keys button[data-key="${key}"]`).getBoundingClientRect();
+          return [box.left + box.width / 2, box.top + box.height / 2];
+        }, name);
+        await page.click(x, y);
+      };
       const keys = [['backspace', '\x7f'], ['escape', '\x1b'], ['enter', '\r'], ['break', '\x03']];
       for (const [key, bytes] of keys) {
-        const [x, y] = await page.evaluate((name) => {
-          const box = document.querySelector(`#keys button[data-key="${name}"]`).getBoundingClientRect();
-          return [box.left + box.width / 2, box.top + box.height / 2];
-        }, key);
         await page.evaluate(() => window.sentToProgram.splice(0));
-        await page.click(x, y);
+        await clickKey(key);
         assert.equal(await page.evaluate(() => window.sentToProgram.join('')), bytes, key);
         if (key !== 'break') {
           assert.equal(await page.evaluate(() => document.activeElement === window.sweetTerminal.textarea), true, `${key} took the focus`);
@@ -396,11 +399,7 @@ describe('the key row', () => {
       }
       await expectEnded(page);
       // Once the program has ended, a key sends nothing and leaves "Start again" the focus.
-      const [x, y] = await page.evaluate(() => {
-        const box = document.querySelector('#keys button[data-key="enter"]').getBoundingClientRect();
-        return [box.left + box.width / 2, box.top + box.height / 2];
-      });
-      await page.click(x, y);
+      await clickKey('enter');
       assert.equal(await page.evaluate(() => window.sentToProgram.join('')), '\x03');
       await expectStartAgain(page, { restarts: false });
     } finally {
