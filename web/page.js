@@ -8,7 +8,7 @@
 'use strict';
 
 (() => {
-  const { grid, layout, fitLayout, editKeys, programLink } = window.sweetPageCore;
+  const { grid, layout, fitLayout, sameSize, editKeys, programLink } = window.sweetPageCore;
   // The sixteen text colours in the terminal's own numbering (red is 1 there,
   // blue 4), so the program's ordinary colour sequences show them exactly.
   const theme = {
@@ -521,10 +521,7 @@
     // scale (whole device pixels of another size). Then the fit runs anew.
     new ResizeObserver(() => {
       const drawn = term.element.getBoundingClientRect();
-      if (fittedSize && Math.abs(drawn.width - fittedSize.width) < 0.01 &&
-          Math.abs(drawn.height - fittedSize.height) < 0.01) {
-        return;
-      }
+      if (fittedSize && sameSize(drawn, fittedSize)) return;
       fitted = null;
       fitSoon();
     }).observe(term.element);

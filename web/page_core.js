@@ -48,6 +48,9 @@
     return { fontSize: smallestFont, columns, rows };
   }
 
+  // Two sizes in CSS px the same but for rounding.
+  const sameSize = (a, b) => Math.abs(a.width - b.width) < 0.01 && Math.abs(a.height - b.height) < 0.01;
+
   // The layout for `box` from cell sizes worked out without drawing
   // (`guessAt(size)`), kept when the terminal drawn at the guessed font
   // measures as guessed (`drawnAt(size)` draws it at that size: one redraw);
@@ -57,7 +60,7 @@
     if (!guess) return null;
     const drawn = drawnAt(guess.fontSize);
     const guessed = guessAt(guess.fontSize);
-    if (Math.abs(drawn.width - guessed.width) < 0.01 && Math.abs(drawn.height - guessed.height) < 0.01) return guess;
+    if (sameSize(drawn, guessed)) return guess;
     return layout(box, drawnAt);
   }
 
@@ -152,7 +155,7 @@
     };
   }
 
-  const core = { grid, smallestFont, largestFont, layout, fitLayout, editKeys, programLink };
+  const core = { grid, smallestFont, largestFont, layout, fitLayout, sameSize, editKeys, programLink };
   if (typeof module === 'object' && module.exports) {
     module.exports = core;
   } else {
